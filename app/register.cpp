@@ -1,0 +1,7 @@
+#include "register.h"
+
+#include "platform/behaviour.h"
+
+void registerGame(th::Registry& /*registry*/) {
+    // Each game folder adds its classes here as it lands.
+}

@@ -1,0 +1,6 @@
+#pragma once
+namespace th {
+class Registry;
+}
+// Every behaviour class a scene file may name.
+void registerGame(th::Registry& registry);

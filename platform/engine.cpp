@@ -1,0 +1,492 @@
+#include "engine.h"
+
+#include <algorithm>
+
+#include "input/input.h"
+#include "particle_presets.h"
+#include "physics/triggers.h"
+#include "scene_loader.h"
+#include "tween/tweens.h"
+
+namespace th {
+
+Engine::Engine(const Registry& registry, EngineConfig config)
+    : registry_(registry), config_(std::move(config)), random_(config_.seed) {
+    log_.strict = config_.strict;
+    tweens_ = std::make_unique<Tweens>(*this);
+    input_ = std::make_unique<Input>(*this);
+    triggers_ = std::make_unique<Triggers>(*this);
+    scenes_ = std::make_unique<SceneLibrary>(config_.assetsDir);
+    services_.setLogger([this](const std::string& s) { log_.warn(s); });
+    if (!config_.assetsDir.empty())
+        if (auto err = scenes_->loadIndex()) log_.error(*err);
+}
+
+Engine::~Engine() {
+    // Tell every behaviour it is going away while the objects still exist.
+    log_.strict = false;
+    for (auto& s : slots_)
+        if (s.obj)
+            for (auto& b : s.obj->behaviours)
+                if (!b->removed_ && b->enabledState_) {
+                    b->enabledState_ = false;
+                    b->onDisable();
+                }
+    routines_.clear();
+}
+
+// ---- objects ---------------------------------------------------------------
+
+ObjectData* Engine::data(uint32_t index, uint32_t gen) {
+    if (index >= slots_.size()) return nullptr;
+    auto& s = slots_[index];
+    if (s.gen != gen || !s.obj || s.obj->dying) return nullptr;
+    return s.obj.get();
+}
+
+Obj Engine::handle(uint32_t index) {
+    if (index >= slots_.size() || !slots_[index].obj) return {};
+    return Obj(this, index, slots_[index].gen);
+}
+
+Obj Engine::create(std::string name, Obj parent) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = uint32_t(slots_.size());
+        slots_.emplace_back();
+    }
+    auto& slot = slots_[index];
+    slot.obj = std::make_unique<ObjectData>();
+    slot.obj->name = name;
+    slot.obj->id = std::move(name);
+    slot.obj->seq = ++seq_;
+    Obj o(this, index, slot.gen);
+    if (auto* p = parent.data()) {
+        slot.obj->parent = parent.index();
+        p->children.push_back(index);
+    } else {
+        roots_.push_back(index);
+    }
+    return o;
+}
+
+void Engine::scanOrder(uint32_t index, std::vector<Obj>& out) {
+    auto& d = *slots_[index].obj;
+    if (d.dying) return;
+    out.push_back(Obj(this, index, slots_[index].gen));
+    for (uint32_t c : d.children) scanOrder(c, out);
+}
+
+std::vector<Obj> Engine::objects() {
+    std::vector<Obj> out;
+    out.reserve(slots_.size());
+    for (uint32_t r : roots_) scanOrder(r, out);
+    return out;
+}
+
+Obj Engine::tryFind(std::string_view name) {
+    // The first in scene order, as a scene's author would expect.
+    for (Obj o : objects())
+        if (o.data()->name == name) return o;
+    return {};
+}
+
+Obj Engine::find(std::string_view name) {
+    Obj o = tryFind(name);
+    if (!o)
+        log_.faultOnce("find:" + sceneName_ + ":" + std::string(name),
+                       "scene '" + sceneName_ + "': no object named '" + std::string(name) + "'");
+    return o;
+}
+
+std::vector<Obj> Engine::findWithTag(std::string_view tag) {
+    std::vector<Obj> out;
+    for (Obj o : objects())
+        if (o.data()->tag == tag) out.push_back(o);
+    return out;
+}
+
+size_t Engine::liveObjectCount() const {
+    size_t n = 0;
+    for (auto& s : slots_)
+        if (s.obj && !s.obj->dying) ++n;
+    return n;
+}
+
+size_t Engine::liveBehaviourCount() const {
+    size_t n = 0;
+    for (auto& s : slots_)
+        if (s.obj && !s.obj->dying)
+            for (auto& b : s.obj->behaviours)
+                if (!b->removed_) ++n;
+    return n;
+}
+
+void Engine::collectSubtree(uint32_t index, std::vector<uint32_t>& out) const {
+    out.push_back(index);
+    for (uint32_t c : slots_[index].obj->children) collectSubtree(c, out);
+}
+
+void Engine::destroy(Obj o) {
+    if (!o.data()) return;
+    std::vector<uint32_t> sub;
+    collectSubtree(o.index(), sub);
+    // Detach from the parent (or the roots) at once: look-ups no longer see it.
+    auto& d = *slots_[o.index()].obj;
+    auto& siblings = d.parent == kNoIndex ? roots_ : slots_[d.parent].obj->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), o.index()), siblings.end());
+    // Behaviours hear of it while their object can still be read.
+    for (uint32_t i : sub) {
+        auto& od = *slots_[i].obj;
+        for (size_t k = 0; k < od.behaviours.size(); ++k) disableBehaviour(*od.behaviours[k]);
+    }
+    for (uint32_t i : sub) {
+        auto& od = *slots_[i].obj;
+        if (od.dying) continue;  // a disable handler destroyed it already
+        od.dying = true;
+        if (od.sound && od.sound->voice && audio_) audio_->stop(od.sound->voice);
+        slots_[i].gen++;  // every handle to it is now nothing
+        dead_.push_back(i);
+    }
+}
+
+void Engine::disableBehaviour(Behaviour& b) {
+    if (!b.enabledState_) return;
+    b.enabledState_ = false;
+    b.onDisable();
+}
+
+void Engine::awakeIfActive(Obj o) {
+    auto* d = o.data();
+    if (!d || !o.active()) return;
+    for (size_t k = 0; k < d->behaviours.size(); ++k) {
+        Behaviour& b = *d->behaviours[k];
+        if (b.removed_) continue;
+        if (!b.awoken_) {
+            b.awoken_ = true;
+            b.awake();
+            if (b.removed_ || !o.active()) continue;
+        }
+        if (!b.enabledState_ && b.enabled) {
+            b.enabledState_ = true;
+        }
+        if (!b.started_ && std::find(pendingStart_.begin(), pendingStart_.end(), &b) == pendingStart_.end())
+            pendingStart_.push_back(&b);
+    }
+    for (size_t c = 0; c < d->children.size(); ++c) awakeIfActive(handle(d->children[c]));
+}
+
+void Engine::setActive(Obj o, bool on) {
+    auto* d = o.data();
+    if (!d || d->activeSelf == on) return;
+    bool wasActive = o.active();
+    d->activeSelf = on;
+    bool nowActive = o.active();
+    if (wasActive == nowActive) return;
+    std::vector<uint32_t> sub;
+    collectSubtree(o.index(), sub);
+    if (!nowActive) {
+        for (uint32_t i : sub) {
+            auto& od = *slots_[i].obj;
+            for (size_t k = 0; k < od.behaviours.size(); ++k) {
+                Behaviour* b = od.behaviours[k].get();
+                disableBehaviour(*b);
+                // Waiting routines end with their object's activity.
+                std::erase_if(routines_, [b](const Routine& r) { return r.owner == b; });
+            }
+        }
+    } else {
+        awakeIfActive(o);
+    }
+}
+
+// ---- behaviours ------------------------------------------------------------
+
+Behaviour* Engine::attach(Obj o, const ClassInfo& info, bool wake) {
+    auto* d = o.data();
+    if (!d) return nullptr;
+    auto b = info.make();
+    b->engine_ = this;
+    b->obj_ = o;
+    b->info_ = &info;
+    b->serial_ = ++behaviourSerial_;
+    Behaviour* raw = b.get();
+    d->behaviours.push_back(std::move(b));
+    if (wake && o.active()) {
+        raw->awoken_ = true;
+        raw->awake();
+        if (!raw->removed_ && o.active()) {
+            raw->enabledState_ = raw->enabled;
+            pendingStart_.push_back(raw);
+        }
+    }
+    return raw;
+}
+
+Behaviour* Engine::addBehaviour(Obj o, std::type_index type) {
+    const ClassInfo* info = registry_.find(type);
+    if (!info) {
+        log_.error(std::string("behaviour class not registered: ") + type.name());
+        return nullptr;
+    }
+    return addBehaviour(o, *info);
+}
+
+void Engine::removeBehaviour(Behaviour* b) {
+    if (!b || b->removed_) return;
+    b->removed_ = true;
+    disableBehaviour(*b);
+    std::erase_if(routines_, [b](const Routine& r) { return r.owner == b; });
+    removedAny_ = true;
+}
+
+void Engine::callMethod(Obj target, std::string_view method, const std::string& arg) {
+    if (method.empty()) return;
+    auto* d = target.data();
+    if (!d) return;
+    bool any = false;
+    for (size_t k = 0; k < d->behaviours.size(); ++k) {
+        Behaviour* b = d->behaviours[k].get();
+        if (b->removed_) continue;
+        if (const MethodInfo* m = b->info_->method(method)) {
+            any = true;
+            m->call(*b, arg);
+            d = target.data();
+            if (!d) return;  // the call destroyed its own object
+        }
+    }
+    if (!any)
+        log_.faultOnce("call:" + std::string(method) + ":" + d->name,
+                       "scene '" + sceneName_ + "': object '" + d->name + "' has no method '" + std::string(method) + "'");
+}
+
+void Engine::wait(Behaviour* owner, float seconds, std::function<void()> then) {
+    if (!owner || owner->removed_ || !owner->object().active()) return;
+    routines_.push_back({owner, time_ + double(seconds), frames_, ++routineSeq_, std::move(then)});
+}
+
+// ---- frame -----------------------------------------------------------------
+
+void Engine::startPending() {
+    // Behaviours added while starting others start in this same phase.
+    while (!pendingStart_.empty()) {
+        auto batch = std::move(pendingStart_);
+        pendingStart_.clear();
+        for (Behaviour* b : batch) {
+            if (b->removed_ || b->started_ || !b->object().active()) continue;
+            b->started_ = true;
+            b->start();
+        }
+    }
+}
+
+void Engine::runUpdates() {
+    std::vector<Behaviour*> live;
+    for (Obj o : objects()) {
+        if (!o.active()) continue;
+        for (auto& b : o.data()->behaviours)
+            if (b->live()) live.push_back(b.get());
+    }
+    for (Behaviour* b : live)
+        if (b->live()) b->update();
+}
+
+void Engine::runRoutines() {
+    std::vector<Routine> due;
+    for (auto it = routines_.begin(); it != routines_.end();) {
+        if (it->frame < frames_ && it->due <= time_ + 1e-9) {
+            due.push_back(std::move(*it));
+            it = routines_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::stable_sort(due.begin(), due.end(), [](const Routine& a, const Routine& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    for (auto& r : due) {
+        // Its owner may have gone (or gone inactive) while others ran.
+        if (r.owner->removed_ || !r.owner->object().active()) continue;
+        r.fn();
+    }
+}
+
+void Engine::flushDead() {
+    if (!dead_.empty()) {
+        auto dead = std::move(dead_);
+        dead_.clear();
+        for (uint32_t i : dead) {
+            auto& od = *slots_[i].obj;
+            for (auto& b : od.behaviours) {
+                Behaviour* raw = b.get();
+                std::erase_if(routines_, [raw](const Routine& r) { return r.owner == raw; });
+                std::erase(pendingStart_, raw);
+            }
+        }
+        for (uint32_t i : dead) {
+            slots_[i].obj.reset();
+            freeSlots_.push_back(i);
+        }
+    }
+    if (removedAny_) {
+        removedAny_ = false;
+        for (auto& s : slots_) {
+            if (!s.obj) continue;
+            auto& bs = s.obj->behaviours;
+            for (auto& b : bs)
+                if (b->removed_) std::erase(pendingStart_, b.get());
+            std::erase_if(bs, [](const std::unique_ptr<Behaviour>& b) { return b->removed_; });
+        }
+    }
+}
+
+void Engine::frame(float dt) {
+    dt_ = dt;
+    time_ += double(dt);
+    ++frames_;
+    startPending();
+    triggers_->step();
+    input_->dispatch();
+    runUpdates();
+    runRoutines();
+    tweens_->step(dt);
+    flushDead();
+    if (pendingLoad_ >= 0) {
+        int index = pendingLoad_;
+        pendingLoad_ = -1;
+        loadSceneNow(index);
+    }
+}
+
+// ---- scenes ----------------------------------------------------------------
+
+void Engine::loadScene(int index) {
+    if (!scenes_->fileFor(index)) {
+        log_.error("no scene at build index " + std::to_string(index));
+        return;
+    }
+    pendingLoad_ = index;
+}
+
+void Engine::clearSceneObjects() {
+    for (uint32_t r : std::vector<uint32_t>(roots_)) {
+        Obj o = handle(r);
+        if (o.data() && !o.data()->persistent) destroy(o);
+    }
+    flushDead();
+    input_->clear();
+    triggers_->clear();
+}
+
+bool Engine::loadSceneNow(int index, std::string* error) {
+    auto file = scenes_->fileFor(index);
+    std::string err;
+    if (!file) {
+        err = "no scene at build index " + std::to_string(index);
+    } else {
+        auto parsed = parseSceneFile(*file, scenes_->assetsDir(), registry_);
+        if (auto* e = std::get_if<SceneError>(&parsed)) {
+            err = e->message;
+        } else {
+            clearSceneObjects();
+            sceneIndex_ = index;
+            instantiateScene(*this, std::get<SceneData>(parsed));
+            return true;
+        }
+    }
+    log_.error(err);
+    if (error) *error = err;
+    return false;
+}
+
+void Engine::setSceneInfo(int index, std::string name, Color backdrop) {
+    if (index >= 0) sceneIndex_ = index;
+    sceneName_ = std::move(name);
+    backdrop_ = backdrop;
+}
+
+// ---- sound, particles, materials --------------------------------------------
+
+void Engine::soundPlay(Obj o) {
+    auto* d = o.data();
+    if (!d || !d->sound) return missingComponent(o, "sound");
+    auto& s = *d->sound;
+    if (s.voice && audio_) audio_->stop(s.voice);
+    s.playing = true;
+    s.endsAt = time_ + double(s.length);
+    s.voice = audio_ ? audio_->play(s.clip, s.volume, s.loop) : 0;
+}
+
+void Engine::soundStop(Obj o) {
+    auto* d = o.data();
+    if (!d || !d->sound) return missingComponent(o, "sound");
+    auto& s = *d->sound;
+    if (s.voice && audio_) audio_->stop(s.voice);
+    s.voice = 0;
+    s.playing = false;
+}
+
+bool Engine::soundPlaying(Obj o) {
+    auto* d = o.data();
+    if (!d || !d->sound) {
+        missingComponent(o, "sound");
+        return false;
+    }
+    auto& s = *d->sound;
+    if (s.playing && !s.loop && time_ >= s.endsAt - 1e-9) s.playing = false;
+    return s.playing;
+}
+
+void Engine::particlesPlay(Obj o) {
+    auto* d = o.data();
+    if (!d || !d->particles) return missingComponent(o, "particle system");
+    auto& p = *d->particles;
+    p.playing = true;
+    p.startedAt = time_;
+    p.endsAt = time_ + double(p.duration);
+    p.seed = uint32_t(++particleSeed_ * 2654435761u);
+}
+
+void Engine::particlesStop(Obj o) {
+    auto* d = o.data();
+    if (!d || !d->particles) return missingComponent(o, "particle system");
+    d->particles->playing = false;
+}
+
+bool Engine::particlesPlaying(Obj o) {
+    auto* d = o.data();
+    if (!d || !d->particles) {
+        missingComponent(o, "particle system");
+        return false;
+    }
+    auto& p = *d->particles;
+    if (p.playing && !p.loop && time_ >= p.endsAt - 1e-9) p.playing = false;
+    return p.playing;
+}
+
+void Engine::missingComponent(Obj o, const char* component) {
+    auto* d = o.data();
+    if (!d) return;  // a dead handle is quietly nothing
+    log_.faultOnce(std::string("component:") + component + ":" + sceneName_ + ":" + d->name,
+                   "scene '" + sceneName_ + "': object '" + d->name + "' has no " + component);
+}
+
+Vec2 Engine::materialOffset(const std::string& material) const {
+    for (auto& [name, off] : materials_)
+        if (name == material) return off;
+    return {};
+}
+
+void Engine::setMaterialOffset(const std::string& material, Vec2 offset) {
+    for (auto& [name, off] : materials_)
+        if (name == material) {
+            off = offset;
+            return;
+        }
+    materials_.emplace_back(material, offset);
+}
+
+}  // namespace th

@@ -1,0 +1,75 @@
+#pragma once
+// The headless harness: a game driven by a fixed step, fed pointer input the
+// way a finger would give it (through Input, in screen pixels), and able to
+// dump its state as one line of JSON. The script runner is a thin text layer
+// over the same calls.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "../engine.h"
+
+namespace th {
+
+struct ScriptError : std::runtime_error {
+    ScriptError(int line, const std::string& msg)
+        : std::runtime_error("line " + std::to_string(line) + ": " + msg), line(line) {}
+    int line;
+};
+
+std::string defaultAssetsDir();
+
+class Harness {
+public:
+    struct Options {
+        int scene = 0;
+        uint64_t seed = 1;
+        bool strict = true;
+        float step = 1.0f / 60.0f;
+        std::string assetsDir = defaultAssetsDir();
+    };
+    Harness(const Registry& registry, Options options);
+    ~Harness();
+
+    Engine& engine() { return *engine_; }
+    const Options& options() const { return options_; }
+
+    void frames(int n);
+    void wait(float seconds);        // steps frames until that much game time passed
+    void press(Vec2 world);
+    void move(Vec2 world, int frames = 1);
+    void release();
+    void tap(const std::string& name);
+    void drag(const std::string& name, Vec2 world, int frames = 10);
+    void dragTo(const std::string& name, const std::string& other, int frames = 10);
+    void back();
+    // A second finger (ignored by the game), for tests and the monkey.
+    void fingerDown(int finger, Vec2 world);
+    void fingerUp(int finger, Vec2 world);
+    // Loads at once; throws std::runtime_error with the loader's line on failure.
+    void load(int index);
+    Vec2 pointerWorld() const { return pointer_; }
+
+    std::string dump();
+
+    // Runs a script; output of `dump` goes to `out`. Throws ScriptError.
+    void runScript(const std::string& text, std::ostream& out);
+
+    // Plays the game by itself until build index `target` has been loaded;
+    // false when `maxSeconds` of game time pass first. Set by the game.
+    std::function<bool(Harness&, int target, double maxSeconds)> autoplay;
+    // Called after every frame (screenshots).
+    std::function<void(Harness&)> afterFrame;
+
+private:
+    Vec2 toScreen(Vec2 world) const;
+    Vec2 objectPoint(const std::string& name);
+    Options options_;
+    std::unique_ptr<Engine> engine_;
+    Vec2 pointer_{};
+};
+
+}  // namespace th

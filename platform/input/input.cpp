@@ -1,0 +1,147 @@
+#include "input.h"
+
+#include <algorithm>
+
+#include "../engine.h"
+#include "../physics/triggers.h"
+
+namespace th {
+
+Vec3 Camera::screenToWorld(Vec3 s) const {
+    float vw = viewWidth();
+    return {(s.x / float(screenW) - 0.5f) * vw, (0.5f - s.y / float(screenH)) * viewHeight, z + s.z};
+}
+
+Vec3 Camera::worldToScreen(Vec3 w) const {
+    float vw = viewWidth();
+    return {(w.x / vw + 0.5f) * float(screenW), (0.5f - w.y / viewHeight) * float(screenH), w.z - z};
+}
+
+void Input::pointerDown(int finger, Vec2 s) { queue_.push_back({Event::Down, finger, s}); }
+void Input::pointerMove(int finger, Vec2 s) { queue_.push_back({Event::Move, finger, s}); }
+void Input::pointerUp(int finger, Vec2 s) { queue_.push_back({Event::Up, finger, s}); }
+void Input::pointerCancel() { queue_.push_back({Event::Cancel, 0, {}}); }
+void Input::backReleased() { queue_.push_back({Event::Back, 0, {}}); }
+
+void Input::clear() {
+    held_ = {};
+    gesture_.clear();
+    buttonArmed_ = false;
+    // The finger stays down across a load, but it holds nothing of the new scene.
+}
+
+namespace {
+int drawOrder(const ObjectData& d) {
+    if (d.sprite) return d.sprite->order;
+    if (d.label) return d.label->order;
+    return 0;
+}
+}  // namespace
+
+Obj Input::pick(Vec2 screen) {
+    Vec3 w = camera_.screenToWorld({screen.x, screen.y, 0});
+    Obj best;
+    int bestOrder = 0;
+    uint64_t bestSeq = 0;
+    for (Obj o : engine_.objects()) {
+        auto* d = o.data();
+        if (!d->collider || !o.active()) continue;
+        if (!contains(worldBox(*d, o.worldAffine()), {w.x, w.y})) continue;
+        int order = drawOrder(*d);
+        // Highest sorting order wins; among equals the one drawn last (created later).
+        if (!best || order > bestOrder || (order == bestOrder && d->seq > bestSeq)) {
+            best = o;
+            bestOrder = order;
+            bestSeq = d->seq;
+        }
+    }
+    return best;
+}
+
+std::vector<Behaviour*> Input::gestureTargets() {
+    std::vector<Behaviour*> out;
+    auto* d = held_.data();
+    if (!d) return out;
+    for (auto& [b, serial] : gesture_) {
+        // Only behaviours still on the object, never removed, and live.
+        for (auto& mine : d->behaviours)
+            if (mine.get() == b && b->serial() == serial && b->live()) out.push_back(b);
+    }
+    return out;
+}
+
+void Input::press(Vec2 pos) {
+    held_ = pick(pos);
+    gesture_.clear();
+    buttonArmed_ = false;
+    auto* d = held_.data();
+    if (!d) return;
+    for (auto& b : d->behaviours)
+        if (b->live()) gesture_.emplace_back(b.get(), b->serial());
+    buttonArmed_ = d->button && d->button->interactable();
+    for (Behaviour* b : gestureTargets()) {
+        if (b->live()) b->onPointerDown();
+    }
+}
+
+void Input::release(Vec2 pos) {
+    Obj target = held_;
+    for (Behaviour* b : gestureTargets()) {
+        if (b->live()) b->onPointerUp();
+    }
+    auto* d = target.data();
+    bool click = buttonArmed_ && d && d->button && d->button->interactable() && pick(pos) == target;
+    held_ = {};
+    gesture_.clear();
+    buttonArmed_ = false;
+    if (!click) return;
+    if (d->button->once) d->button->used = true;
+    auto bindings = d->button->onClick;  // a handler may destroy the button
+    for (auto& b : bindings) {
+        Obj t(&engine_, b.targetIndex, b.targetGen);
+        engine_.callMethod(t, b.method, b.arg);
+    }
+}
+
+void Input::dispatch() {
+    backThisFrame_ = false;
+    bool pressed = false, released = false;
+    auto events = std::move(queue_);
+    queue_.clear();
+    for (auto& ev : events) {
+        switch (ev.type) {
+            case Event::Down:
+                if (owned_) break;  // a second finger or a palm never takes over
+                owned_ = true;
+                owner_ = ev.finger;
+                pointer_ = ev.pos;
+                pressed = true;
+                press(ev.pos);
+                break;
+            case Event::Move:
+                if ((owned_ && ev.finger == owner_) || (!owned_ && ev.finger == kMouse)) pointer_ = ev.pos;
+                break;
+            case Event::Up:
+                if (!owned_ || ev.finger != owner_) break;
+                pointer_ = ev.pos;
+                owned_ = false;
+                released = true;
+                release(ev.pos);
+                break;
+            case Event::Cancel:
+                if (!owned_) break;
+                owned_ = false;
+                released = true;
+                release(pointer_);
+                break;
+            case Event::Back: backThisFrame_ = true; break;
+        }
+    }
+    // Every frame between press and release the held object hears of the drag,
+    // whether the pointer moved or rested.
+    if (!pressed && !released && owned_)
+        for (Behaviour* b : gestureTargets())
+            if (b->live()) b->onPointerDrag();
+}
+
+}  // namespace th

@@ -1,0 +1,313 @@
+#include "object.h"
+
+#include <algorithm>
+
+#include "engine.h"
+
+namespace th {
+
+namespace {
+const std::string kEmpty;
+}
+
+ObjectData* Obj::data() const { return e_ ? e_->data(index_, gen_) : nullptr; }
+bool Obj::alive() const { return data() != nullptr; }
+
+const std::string& Obj::name() const {
+    auto* d = data();
+    return d ? d->name : kEmpty;
+}
+const std::string& Obj::tag() const {
+    auto* d = data();
+    return d ? d->tag : kEmpty;
+}
+const std::string& Obj::id() const {
+    auto* d = data();
+    return d ? d->id : kEmpty;
+}
+void Obj::setName(std::string n) {
+    if (auto* d = data()) d->name = std::move(n);
+}
+void Obj::setTag(std::string t) {
+    if (auto* d = data()) d->tag = std::move(t);
+}
+
+bool Obj::activeSelf() const {
+    auto* d = data();
+    return d && d->activeSelf;
+}
+bool Obj::active() const {
+    auto* d = data();
+    while (d) {
+        if (!d->activeSelf) return false;
+        if (d->parent == kNoIndex) return true;
+        d = e_->handle(d->parent).data();
+    }
+    return false;
+}
+void Obj::setActive(bool on) {
+    if (alive()) e_->setActive(*this, on);
+}
+
+Affine Obj::worldAffine() const {
+    auto* d = data();
+    if (!d) return {};
+    Affine local = Affine::trs({d->localPos.x, d->localPos.y}, d->localRot, {d->localScale.x, d->localScale.y});
+    if (d->parent == kNoIndex) return local;
+    return e_->handle(d->parent).worldAffine() * local;
+}
+
+namespace {
+// World z, rotation and z scale accumulate simply along the parent chain.
+struct ChainExtras {
+    float z = 0, rot = 0, scaleZ = 1;
+};
+ChainExtras chain(const Obj& o) {
+    ChainExtras c;
+    std::vector<ObjectData*> up;
+    for (auto* d = o.data(); d;) {
+        up.push_back(d);
+        if (d->parent == kNoIndex) break;
+        d = o.engine()->handle(d->parent).data();
+    }
+    for (auto it = up.rbegin(); it != up.rend(); ++it) {
+        c.z += (*it)->localPos.z * c.scaleZ;
+        c.rot += (*it)->localRot;
+        c.scaleZ *= (*it)->localScale.z;
+    }
+    return c;
+}
+}  // namespace
+
+Vec3 Obj::position() const {
+    auto* d = data();
+    if (!d) return {};
+    Affine w = worldAffine();
+    return {w.tx, w.ty, chain(*this).z};
+}
+
+void Obj::setPosition(Vec3 p) {
+    auto* d = data();
+    if (!d) return;
+    Obj par = parent();
+    if (!par) {
+        d->localPos = p;
+        return;
+    }
+    Affine pw = par.worldAffine();
+    float det = pw.a * pw.d - pw.b * pw.c;
+    Vec2 rel{p.x - pw.tx, p.y - pw.ty};
+    Vec2 local{0, 0};
+    if (det != 0) local = {(pw.d * rel.x - pw.c * rel.y) / det, (-pw.b * rel.x + pw.a * rel.y) / det};
+    ChainExtras pc = chain(par);
+    float lz = pc.scaleZ != 0 ? (p.z - pc.z) / pc.scaleZ : 0;
+    d->localPos = {local.x, local.y, lz};
+}
+
+float Obj::rotation() const {
+    if (!data()) return 0;
+    return normalizeDegrees(chain(*this).rot);
+}
+void Obj::setRotation(float degrees) {
+    auto* d = data();
+    if (!d) return;
+    float parentRot = parent() ? chain(parent()).rot : 0;
+    d->localRot = normalizeDegrees(degrees - parentRot);
+}
+
+Vec3 Obj::lossyScale() const {
+    Vec3 s{1, 1, 1};
+    for (auto* d = data(); d;) {
+        s = {s.x * d->localScale.x, s.y * d->localScale.y, s.z * d->localScale.z};
+        if (d->parent == kNoIndex) break;
+        d = e_->handle(d->parent).data();
+    }
+    return s;
+}
+
+Vec3 Obj::localPosition() const {
+    auto* d = data();
+    return d ? d->localPos : Vec3{};
+}
+void Obj::setLocalPosition(Vec3 p) {
+    if (auto* d = data()) d->localPos = p;
+}
+float Obj::localRotation() const {
+    auto* d = data();
+    return d ? normalizeDegrees(d->localRot) : 0;
+}
+void Obj::setLocalRotation(float degrees) {
+    if (auto* d = data()) d->localRot = normalizeDegrees(degrees);
+}
+Vec3 Obj::scale() const {
+    auto* d = data();
+    return d ? d->localScale : Vec3{};
+}
+void Obj::setScale(Vec3 s) {
+    if (auto* d = data()) d->localScale = s;
+}
+
+Obj Obj::parent() const {
+    auto* d = data();
+    if (!d || d->parent == kNoIndex) return {};
+    return e_->handle(d->parent);
+}
+
+void Obj::setParent(Obj p, bool keepWorld) {
+    auto* d = data();
+    if (!d) return;
+    // Refuse cycles: an object cannot go under itself or its descendants.
+    for (Obj a = p; a; a = a.parent())
+        if (a == *this) return;
+    Vec3 wp = position();
+    float wr = rotation();
+    Vec3 ws = lossyScale();
+    auto& from = d->parent == kNoIndex ? e_->roots() : e_->handle(d->parent).data()->children;
+    from.erase(std::remove(from.begin(), from.end(), index_), from.end());
+    if (auto* pd = p.data()) {
+        d->parent = p.index();
+        pd->children.push_back(index_);
+    } else {
+        d->parent = kNoIndex;
+        e_->roots().push_back(index_);
+    }
+    if (keepWorld) {
+        Vec3 ps = p ? p.lossyScale() : Vec3{1, 1, 1};
+        auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+        d->localScale = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+        setRotation(wr);
+        setPosition(wp);
+    }
+}
+
+int Obj::childCount() const {
+    auto* d = data();
+    return d ? int(d->children.size()) : 0;
+}
+Obj Obj::child(int i) const {
+    auto* d = data();
+    if (!d || i < 0 || i >= int(d->children.size())) return {};
+    return e_->handle(d->children[size_t(i)]);
+}
+
+void Obj::destroy() {
+    if (alive()) e_->destroy(*this);
+}
+
+void Obj::keepAcrossLoads() {
+    auto* d = data();
+    if (!d) return;
+    // Only whole trees survive a load, so the object becomes a root.
+    if (d->parent != kNoIndex) setParent({});
+    d->persistent = true;
+}
+
+bool Obj::hasSprite() const {
+    auto* d = data();
+    return d && d->sprite;
+}
+Sprite& Obj::sprite() const {
+    auto* d = data();
+    if (d && d->sprite) return *d->sprite;
+    if (e_) {
+        e_->missingComponent(*this, "sprite");
+        return e_->scratchSprite();
+    }
+    static Sprite none;
+    return none = Sprite{};
+}
+Label& Obj::label() const {
+    auto* d = data();
+    if (d && d->label) return *d->label;
+    if (e_) {
+        e_->missingComponent(*this, "text label");
+        return e_->scratchLabel();
+    }
+    static Label none;
+    return none = Label{};
+}
+Button& Obj::button() const {
+    auto* d = data();
+    if (d && d->button) return *d->button;
+    if (e_) {
+        e_->missingComponent(*this, "button");
+        return e_->scratchButton();
+    }
+    static Button none;
+    return none = Button{};
+}
+bool Obj::hasCollider() const {
+    auto* d = data();
+    return d && d->collider;
+}
+BoxCollider* Obj::collider() const {
+    auto* d = data();
+    return d && d->collider ? &*d->collider : nullptr;
+}
+BoxCollider& Obj::addCollider() {
+    auto* d = data();
+    if (!d) {
+        if (e_) return e_->scratchCollider();
+        static BoxCollider none;
+        return none = BoxCollider{};
+    }
+    if (!d->collider) d->collider.emplace();
+    return *d->collider;
+}
+void Obj::removeCollider() {
+    if (auto* d = data()) d->collider.reset();
+}
+
+void Obj::playSound() const {
+    if (e_) e_->soundPlay(*this);
+}
+void Obj::stopSound() const {
+    if (e_) e_->soundStop(*this);
+}
+bool Obj::soundPlaying() const { return e_ && e_->soundPlaying(*this); }
+void Obj::playParticles() const {
+    if (e_) e_->particlesPlay(*this);
+}
+void Obj::stopParticles() const {
+    if (e_) e_->particlesStop(*this);
+}
+bool Obj::particlesPlaying() const { return e_ && e_->particlesPlaying(*this); }
+
+void Obj::playAnimation(const std::string& clip) const {
+    auto* d = data();
+    if (!d) return;
+    if (!d->animation) return e_->missingComponent(*this, "sprite animation");
+    d->animation->play(clip, e_->time());
+}
+void Obj::stopAnimation() const {
+    auto* d = data();
+    if (!d) return;
+    if (!d->animation) return e_->missingComponent(*this, "sprite animation");
+    d->animation->stop();
+}
+
+Behaviour* Obj::addBehaviour(std::string_view className) const {
+    if (!alive()) return nullptr;
+    const ClassInfo* info = e_->registry().find(className);
+    if (!info) {
+        e_->log().error("no behaviour class '" + std::string(className) + "'");
+        return nullptr;
+    }
+    return e_->addBehaviour(*this, *info);
+}
+void Obj::removeBehaviour(Behaviour* b) const {
+    if (e_) e_->removeBehaviour(b);
+}
+std::vector<Behaviour*> Obj::behaviours() const {
+    std::vector<Behaviour*> out;
+    if (auto* d = data())
+        for (auto& b : d->behaviours)
+            if (!b->removed()) out.push_back(b.get());
+    return out;
+}
+
+void Obj::send(std::string_view method) const {
+    if (e_) e_->callMethod(*this, method);
+}
+
+}  // namespace th

@@ -1,0 +1,516 @@
+#include "scene_loader.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine.h"
+#include "particle_presets.h"
+
+namespace th {
+
+using nlohmann::json;
+
+namespace {
+
+struct Fail {
+    std::string pointer, expected;
+};
+
+std::string ptr(const std::string& base, const std::string& key) { return base + "/" + key; }
+std::string ptr(const std::string& base, size_t i) { return base + "/" + std::to_string(i); }
+
+std::string typeName(const json& j) { return j.type_name(); }
+
+[[noreturn]] void fail(const std::string& p, const std::string& expected) { throw Fail{p, expected}; }
+
+float number(const json& j, const std::string& p) {
+    if (!j.is_number()) fail(p, "a number, found " + typeName(j));
+    return j.get<float>();
+}
+int integer(const json& j, const std::string& p) {
+    if (!j.is_number_integer()) fail(p, "an integer, found " + typeName(j));
+    return j.get<int>();
+}
+bool boolean(const json& j, const std::string& p) {
+    if (!j.is_boolean()) fail(p, "true or false, found " + typeName(j));
+    return j.get<bool>();
+}
+std::string string(const json& j, const std::string& p) {
+    if (!j.is_string()) fail(p, "a string, found " + typeName(j));
+    return j.get<std::string>();
+}
+std::vector<float> numbers(const json& j, const std::string& p, size_t minN, size_t maxN, const char* what) {
+    if (!j.is_array() || j.size() < minN || j.size() > maxN) fail(p, what);
+    std::vector<float> v;
+    for (size_t i = 0; i < j.size(); ++i) v.push_back(number(j[i], ptr(p, i)));
+    return v;
+}
+Vec2 vec2(const json& j, const std::string& p) {
+    auto v = numbers(j, p, 2, 2, "an array of 2 numbers [x, y]");
+    return {v[0], v[1]};
+}
+Vec3 vec3(const json& j, const std::string& p) {
+    auto v = numbers(j, p, 2, 3, "an array of 2 or 3 numbers [x, y, z]");
+    return {v[0], v[1], v.size() > 2 ? v[2] : 0.0f};
+}
+Color color(const json& j, const std::string& p) {
+    auto v = numbers(j, p, 3, 4, "an array of 3 or 4 numbers [r, g, b, a] from 0 to 1");
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i] < 0 || v[i] > 1) fail(ptr(p, i), "a colour channel from 0 to 1");
+    return {v[0], v[1], v[2], v.size() > 3 ? v[3] : 1.0f};
+}
+
+// Only the listed keys may appear: a typo in a scene is a fault, not a silent default.
+void onlyKeys(const json& j, const std::string& p, std::initializer_list<const char*> keys) {
+    if (!j.is_object()) fail(p, "an object, found " + typeName(j));
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        for (auto* k : keys) known = known || it.key() == k;
+        if (!known) {
+            std::string list;
+            for (auto* k : keys) list += std::string(list.empty() ? "" : ", ") + k;
+            fail(ptr(p, it.key()), "one of the keys " + list);
+        }
+    }
+}
+
+bool fileExists(const std::string& path) {
+    std::ifstream f(path);
+    return f.good();
+}
+
+struct Parser {
+    const std::string& assetsDir;
+    const Registry& registry;
+    SceneData scene;
+    std::set<std::string> ids;
+    // Checked after every object is known.
+    struct PendingRef {
+        std::string pointer, id;
+    };
+    std::vector<PendingRef> refs;
+    struct PendingBinding {
+        std::string pointer;
+        size_t object;
+        size_t binding;
+    };
+    std::vector<PendingBinding> bindings;
+
+    std::string assetPath(const json& j, const std::string& p, const std::string& folder, const char* ext) {
+        std::string key = string(j, p);
+        if (!safeAssetPath(key)) fail(p, "a relative path inside the assets folder (no '..', no leading '/')");
+        std::string full = assetsDir + "/" + folder + "/" + key + ext;
+        if (!fileExists(full)) fail(p, "an existing asset " + folder + "/" + key + ext);
+        return key;
+    }
+
+    Sprite sprite(const json& j, const std::string& p) {
+        onlyKeys(j, p, {"art", "color", "order", "size", "material", "flipX"});
+        Sprite s;
+        if (j.contains("art")) s.art = assetPath(j["art"], ptr(p, "art"), "art", ".svg");
+        if (j.contains("color")) s.color = color(j["color"], ptr(p, "color"));
+        if (j.contains("order")) s.order = integer(j["order"], ptr(p, "order"));
+        if (j.contains("size")) s.setSize(vec2(j["size"], ptr(p, "size")));
+        if (j.contains("material")) s.material = string(j["material"], ptr(p, "material"));
+        if (j.contains("flipX")) s.flipX = boolean(j["flipX"], ptr(p, "flipX"));
+        if (!s.art.empty()) scene.artKeys.push_back(s.art);
+        return s;
+    }
+
+    Animation animation(const json& j, const std::string& p) {
+        onlyKeys(j, p, {"clips", "play"});
+        Animation a;
+        if (!j.contains("clips") || !j["clips"].is_array()) fail(ptr(p, "clips"), "an array of clips");
+        const json& clips = j["clips"];
+        for (size_t i = 0; i < clips.size(); ++i) {
+            std::string cp = ptr(ptr(p, "clips"), i);
+            onlyKeys(clips[i], cp, {"name", "frames", "fps", "loop"});
+            AnimClip c;
+            if (!clips[i].contains("name")) fail(ptr(cp, "name"), "the clip's name");
+            c.name = string(clips[i]["name"], ptr(cp, "name"));
+            if (!clips[i].contains("frames") || !clips[i]["frames"].is_array() || clips[i]["frames"].empty())
+                fail(ptr(cp, "frames"), "an array of art keys");
+            for (size_t f = 0; f < clips[i]["frames"].size(); ++f) {
+                c.frames.push_back(assetPath(clips[i]["frames"][f], ptr(ptr(cp, "frames"), f), "art", ".svg"));
+                scene.artKeys.push_back(c.frames.back());
+            }
+            if (clips[i].contains("fps")) c.fps = number(clips[i]["fps"], ptr(cp, "fps"));
+            if (c.fps <= 0) fail(ptr(cp, "fps"), "a positive frame rate");
+            if (clips[i].contains("loop")) c.loop = boolean(clips[i]["loop"], ptr(cp, "loop"));
+            a.clips.push_back(std::move(c));
+        }
+        if (j.contains("play")) {
+            a.defaultClip = string(j["play"], ptr(p, "play"));
+            if (!a.clip(a.defaultClip)) fail(ptr(p, "play"), "the name of one of the clips");
+        }
+        return a;
+    }
+
+    Label label(const json& j, const std::string& p) {
+        onlyKeys(j, p, {"text", "size", "color", "order"});
+        Label l;
+        if (j.contains("text")) l.text = string(j["text"], ptr(p, "text"));
+        if (j.contains("size")) l.size = number(j["size"], ptr(p, "size"));
+        if (j.contains("color")) l.color = color(j["color"], ptr(p, "color"));
+        if (j.contains("order")) l.order = integer(j["order"], ptr(p, "order"));
+        return l;
+    }
+
+    Button button(const json& j, const std::string& p, size_t objectIndex) {
+        onlyKeys(j, p, {"enabled", "once", "onClick"});
+        Button b;
+        if (j.contains("enabled")) b.enabled = boolean(j["enabled"], ptr(p, "enabled"));
+        if (j.contains("once")) b.once = boolean(j["once"], ptr(p, "once"));
+        if (j.contains("onClick")) {
+            const json& on = j["onClick"];
+            std::string op = ptr(p, "onClick");
+            if (!on.is_array()) fail(op, "an array of {\"target\", \"method\"} bindings");
+            for (size_t i = 0; i < on.size(); ++i) {
+                std::string bp = ptr(op, i);
+                onlyKeys(on[i], bp, {"target", "method", "arg"});
+                Binding bind;
+                if (!on[i].contains("target")) fail(ptr(bp, "target"), "the id of the object to call");
+                if (!on[i].contains("method")) fail(ptr(bp, "method"), "the name of the method to call");
+                bind.targetId = string(on[i]["target"], ptr(bp, "target"));
+                bind.method = string(on[i]["method"], ptr(bp, "method"));
+                if (on[i].contains("arg")) {
+                    bind.arg = string(on[i]["arg"], ptr(bp, "arg"));
+                    bind.hasArg = true;
+                }
+                bindings.push_back({bp, objectIndex, b.onClick.size()});
+                b.onClick.push_back(std::move(bind));
+            }
+        }
+        return b;
+    }
+
+    BoxCollider collider(const json& j, const std::string& p) {
+        onlyKeys(j, p, {"size", "offset", "trigger"});
+        BoxCollider c;
+        if (j.contains("size")) c.size = vec2(j["size"], ptr(p, "size"));
+        if (c.size.x < 0 || c.size.y < 0) fail(ptr(p, "size"), "a size with no negative side");
+        if (j.contains("offset")) c.offset = vec2(j["offset"], ptr(p, "offset"));
+        if (j.contains("trigger")) c.trigger = boolean(j["trigger"], ptr(p, "trigger"));
+        return c;
+    }
+
+    Sound sound(const json& j, const std::string& p) {
+        onlyKeys(j, p, {"clip", "volume", "loop", "playOnStart"});
+        Sound s;
+        if (!j.contains("clip")) fail(ptr(p, "clip"), "the name of a sound recipe");
+        s.clip = assetPath(j["clip"], ptr(p, "clip"), "sounds", ".json");
+        if (j.contains("volume")) s.volume = number(j["volume"], ptr(p, "volume"));
+        if (j.contains("loop")) s.loop = boolean(j["loop"], ptr(p, "loop"));
+        if (j.contains("playOnStart")) s.playOnStart = boolean(j["playOnStart"], ptr(p, "playOnStart"));
+        // The length comes from the recipe: the sound "plays" that long headless too.
+        std::ifstream f(assetsDir + "/sounds/" + s.clip + ".json");
+        json recipe = json::parse(f, nullptr, false);
+        if (recipe.is_discarded() || !recipe.is_object() || !recipe.contains("duration") ||
+            !recipe["duration"].is_number() || recipe["duration"].get<float>() <= 0)
+            fail(ptr(p, "clip"), "a sound recipe with a positive \"duration\" (sounds/" + s.clip + ".json)");
+        s.length = recipe["duration"].get<float>();
+        return s;
+    }
+
+    Particles particles(const json& j, const std::string& p) {
+        onlyKeys(j, p, {"preset", "order"});
+        Particles s;
+        if (!j.contains("preset")) fail(ptr(p, "preset"), "a particle preset name");
+        s.preset = string(j["preset"], ptr(p, "preset"));
+        const ParticlePreset* pre = findParticlePreset(s.preset);
+        if (!pre) {
+            std::string names;
+            for (auto& pp : kParticlePresets) names += std::string(names.empty() ? "" : ", ") + std::string(pp.name);
+            fail(ptr(p, "preset"), "one of the presets " + names);
+        }
+        s.duration = pre->duration;
+        s.loop = pre->loop;
+        if (j.contains("order")) s.order = integer(j["order"], ptr(p, "order"));
+        return s;
+    }
+
+    SceneData::Field field(const FieldInfo& info, const json& j, const std::string& p) {
+        SceneData::Field f{&info, {}, {}};
+        auto ref = [&](const json& r, const std::string& rp) {
+            if (r.is_null()) return std::string();
+            if (!r.is_object() || !r.contains("ref") || r.size() != 1) fail(rp, "an object reference {\"ref\": \"id\"} or null");
+            std::string id = string(r["ref"], ptr(rp, "ref"));
+            refs.push_back({ptr(rp, "ref"), id});
+            return id;
+        };
+        switch (info.kind) {
+            case FieldKind::Float: f.value = number(j, p); break;
+            case FieldKind::Int: f.value = integer(j, p); break;
+            case FieldKind::Bool: f.value = boolean(j, p); break;
+            case FieldKind::String: f.value = string(j, p); break;
+            case FieldKind::Vec2: f.value = vec2(j, p); break;
+            case FieldKind::Vec3: f.value = vec3(j, p); break;
+            case FieldKind::Color: f.value = color(j, p); break;
+            case FieldKind::Object:
+                f.refIds.push_back(ref(j, p));
+                f.value = Obj{};
+                break;
+            case FieldKind::ObjectList:
+                if (!j.is_array()) fail(p, "an array of object references");
+                for (size_t i = 0; i < j.size(); ++i) f.refIds.push_back(ref(j[i], ptr(p, i)));
+                f.value = std::vector<Obj>{};
+                break;
+            case FieldKind::FloatList: {
+                if (!j.is_array()) fail(p, "an array of numbers");
+                std::vector<float> v;
+                for (size_t i = 0; i < j.size(); ++i) v.push_back(number(j[i], ptr(p, i)));
+                f.value = v;
+                break;
+            }
+            case FieldKind::StringList: {
+                if (!j.is_array()) fail(p, "an array of strings");
+                std::vector<std::string> v;
+                for (size_t i = 0; i < j.size(); ++i) v.push_back(string(j[i], ptr(p, i)));
+                f.value = v;
+                break;
+            }
+            case FieldKind::Enum: {
+                std::string names;
+                for (auto& n : info.enumNames) names += std::string(names.empty() ? "" : ", ") + n;
+                if (j.is_string()) {
+                    std::string s = j.get<std::string>();
+                    for (size_t i = 0; i < info.enumNames.size(); ++i)
+                        if (info.enumNames[i] == s) f.value = int(i);
+                    if (!std::holds_alternative<int>(f.value)) fail(p, "one of " + names);
+                } else if (j.is_number_integer() && j.get<int>() >= 0 && j.get<int>() < int(info.enumNames.size())) {
+                    f.value = j.get<int>();
+                } else {
+                    fail(p, "one of " + names);
+                }
+                break;
+            }
+        }
+        return f;
+    }
+
+    SceneData::BehaviourData behaviour(const json& j, const std::string& p) {
+        onlyKeys(j, p, {"class", "fields"});
+        if (!j.contains("class")) fail(ptr(p, "class"), "a behaviour class name");
+        std::string cls = string(j["class"], ptr(p, "class"));
+        const ClassInfo* info = registry.find(cls);
+        if (!info) fail(ptr(p, "class"), "a known behaviour class, not '" + cls + "'");
+        SceneData::BehaviourData b{info, {}};
+        if (j.contains("fields")) {
+            const json& fs = j["fields"];
+            std::string fp = ptr(p, "fields");
+            if (!fs.is_object()) fail(fp, "an object of editor values");
+            for (auto it = fs.begin(); it != fs.end(); ++it) {
+                const FieldInfo* fi = info->field(it.key());
+                if (!fi) fail(ptr(fp, it.key()), "an editor field of " + cls + ", not '" + it.key() + "'");
+                b.fields.push_back(field(*fi, it.value(), ptr(fp, it.key())));
+            }
+        }
+        return b;
+    }
+
+    void object(const json& j, const std::string& p, int parent) {
+        onlyKeys(j, p, {"id", "name", "tag", "active", "persistent", "position", "rotation", "scale", "sprite",
+                        "animation", "label", "button", "collider", "sound", "particles", "behaviours", "children"});
+        SceneData::ObjectDef o;
+        if (!j.contains("name")) fail(ptr(p, "name"), "the object's name");
+        o.name = string(j["name"], ptr(p, "name"));
+        o.id = j.contains("id") ? string(j["id"], ptr(p, "id")) : o.name;
+        if (!ids.insert(o.id).second)
+            fail(ptr(p, j.contains("id") ? "id" : "name"), "a unique object id, '" + o.id + "' is used twice");
+        o.parent = parent;
+        if (j.contains("tag")) o.tag = string(j["tag"], ptr(p, "tag"));
+        if (j.contains("active")) o.active = boolean(j["active"], ptr(p, "active"));
+        if (j.contains("persistent")) o.persistent = boolean(j["persistent"], ptr(p, "persistent"));
+        if (j.contains("position")) o.position = vec3(j["position"], ptr(p, "position"));
+        if (j.contains("rotation")) o.rotation = number(j["rotation"], ptr(p, "rotation"));
+        if (j.contains("scale")) o.scale = vec3(j["scale"], ptr(p, "scale"));
+        if (j.contains("scale") && j["scale"].size() == 2) o.scale.z = 1;
+        size_t index = scene.objects.size();
+        if (j.contains("sprite")) o.sprite = sprite(j["sprite"], ptr(p, "sprite"));
+        if (j.contains("animation")) {
+            if (!o.sprite) fail(ptr(p, "animation"), "a sprite on the same object (an animation draws through it)");
+            o.animation = animation(j["animation"], ptr(p, "animation"));
+        }
+        if (j.contains("label")) o.label = label(j["label"], ptr(p, "label"));
+        if (j.contains("button")) o.button = button(j["button"], ptr(p, "button"), index);
+        if (j.contains("collider")) o.collider = collider(j["collider"], ptr(p, "collider"));
+        if (j.contains("sound")) o.sound = sound(j["sound"], ptr(p, "sound"));
+        if (j.contains("particles")) o.particles = particles(j["particles"], ptr(p, "particles"));
+        if (j.contains("behaviours")) {
+            const json& bs = j["behaviours"];
+            if (!bs.is_array()) fail(ptr(p, "behaviours"), "an array of behaviours");
+            for (size_t i = 0; i < bs.size(); ++i) o.behaviours.push_back(behaviour(bs[i], ptr(ptr(p, "behaviours"), i)));
+        }
+        scene.objects.push_back(std::move(o));
+        if (j.contains("children")) {
+            const json& cs = j["children"];
+            if (!cs.is_array()) fail(ptr(p, "children"), "an array of objects");
+            for (size_t i = 0; i < cs.size(); ++i) object(cs[i], ptr(ptr(p, "children"), i), int(index));
+        }
+    }
+
+    void finish() {
+        for (auto& r : refs)
+            if (!r.id.empty() && !ids.count(r.id)) fail(r.pointer, "the id of an object in this scene, not '" + r.id + "'");
+        for (auto& b : bindings) {
+            const Binding& bind = scene.objects[b.object].button->onClick[b.binding];
+            const SceneData::ObjectDef* target = nullptr;
+            for (auto& o : scene.objects)
+                if (o.id == bind.targetId) target = &o;
+            if (!target) fail(ptr(b.pointer, "target"), "the id of an object in this scene, not '" + bind.targetId + "'");
+            const MethodInfo* found = nullptr;
+            for (auto& bd : target->behaviours)
+                if (auto* m = bd.cls->method(bind.method)) found = m;
+            if (!found)
+                fail(ptr(b.pointer, "method"),
+                     "a method of a behaviour on '" + bind.targetId + "', not '" + bind.method + "'");
+            if (found->takesString != bind.hasArg)
+                fail(ptr(b.pointer, found->takesString ? "arg" : "arg"),
+                     found->takesString ? "a string \"arg\" for " + bind.method : "no \"arg\": " + bind.method + " takes none");
+        }
+    }
+};
+
+}  // namespace
+
+bool safeAssetPath(const std::string& p) {
+    if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos || p.find('\0') != std::string::npos ||
+        p.find(':') != std::string::npos)
+        return false;
+    std::stringstream ss(p);
+    std::string part;
+    while (std::getline(ss, part, '/'))
+        if (part.empty() || part == "." || part == "..") return false;
+    return true;
+}
+
+std::variant<SceneData, SceneError> parseSceneText(const std::string& text, const std::string& displayName,
+                                                   const std::string& assetsDir, const Registry& registry) {
+    json root = json::parse(text, nullptr, false);
+    if (root.is_discarded()) {
+        // Parse again with exceptions on, for the position of the fault.
+        try {
+            json again = json::parse(text);
+        } catch (const json::parse_error& e) {
+            return SceneError{displayName + ": (byte " + std::to_string(e.byte) + "): well-formed JSON"};
+        }
+        return SceneError{displayName + ": well-formed JSON"};
+    }
+    Parser parser{assetsDir, registry, {}, {}, {}, {}};
+    parser.scene.file = displayName;
+    try {
+        onlyKeys(root, "", {"name", "backdrop", "objects"});
+        if (root.contains("name")) parser.scene.name = string(root["name"], "/name");
+        if (root.contains("backdrop")) parser.scene.backdrop = color(root["backdrop"], "/backdrop");
+        if (!root.contains("objects") || !root["objects"].is_array()) fail("/objects", "an array of objects");
+        for (size_t i = 0; i < root["objects"].size(); ++i) parser.object(root["objects"][i], ptr("/objects", i), -1);
+        parser.finish();
+    } catch (const Fail& f) {
+        return SceneError{displayName + ": " + (f.pointer.empty() ? "/" : f.pointer) + ": expected " + f.expected};
+    }
+    return std::move(parser.scene);
+}
+
+std::variant<SceneData, SceneError> parseSceneFile(const std::string& path, const std::string& assetsDir,
+                                                   const Registry& registry) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return SceneError{path + ": /: expected a readable scene file"};
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return parseSceneText(ss.str(), path, assetsDir, registry);
+}
+
+std::optional<std::string> SceneLibrary::loadIndex() {
+    std::string path = assetsDir_ + "/scenes/index.json";
+    std::ifstream f(path);
+    if (!f) return std::nullopt;  // a tree without scenes (tests) is fine
+    json j = json::parse(f, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+        return path + ": /scenes: expected an array of scene files by build index";
+    const json& s = j["scenes"];
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i].is_null()) continue;
+        if (!s[i].is_string() || !safeAssetPath(s[i].get<std::string>()))
+            return path + ": /scenes/" + std::to_string(i) + ": expected a scene file name inside scenes/, or null";
+        files_[int(i)] = assetsDir_ + "/scenes/" + s[i].get<std::string>();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SceneLibrary::fileFor(int index) const {
+    auto it = files_.find(index);
+    if (it == files_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SceneLibrary::setFile(int index, std::string path) { files_[index] = std::move(path); }
+
+void instantiateScene(Engine& engine, const SceneData& scene) {
+    engine.setSceneInfo(-1, scene.name, scene.backdrop);
+    std::vector<Obj> made;
+    made.reserve(scene.objects.size());
+    auto byId = [&](const std::string& id) -> Obj {
+        for (size_t i = 0; i < scene.objects.size(); ++i)
+            if (scene.objects[i].id == id) return made[i];
+        return {};
+    };
+    for (auto& def : scene.objects) {
+        Obj parent = def.parent >= 0 ? made[size_t(def.parent)] : Obj{};
+        Obj o = engine.create(def.name, parent);
+        auto* d = o.data();
+        d->id = def.id;
+        d->tag = def.tag;
+        d->activeSelf = def.active;
+        d->localPos = def.position;
+        d->localRot = normalizeDegrees(def.rotation);
+        d->localScale = def.scale;
+        d->sprite = def.sprite;
+        d->animation = def.animation;
+        d->label = def.label;
+        d->button = def.button;
+        d->collider = def.collider;
+        d->sound = def.sound;
+        d->particles = def.particles;
+        made.push_back(o);
+    }
+    // Behaviours are made only when every object exists, so references resolve.
+    std::vector<std::pair<Obj, const SceneData::BehaviourData*>> todo;
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        auto& def = scene.objects[i];
+        auto* d = made[i].data();
+        if (d->button)
+            for (auto& b : d->button->onClick) {
+                Obj t = byId(b.targetId);
+                b.targetIndex = t.index();
+                b.targetGen = t.generation();
+            }
+        if (def.persistent) made[i].keepAcrossLoads();
+        for (auto& bd : def.behaviours) todo.emplace_back(made[i], &bd);
+    }
+    for (auto& [o, bd] : todo) {
+        // Attached asleep: no awake runs before every field of the scene is set.
+        Behaviour* b = engine.attach(o, *bd->cls, false);
+        for (auto& f : bd->fields) {
+            if (f.info->kind == FieldKind::Object) {
+                f.info->set(*b, byId(f.refIds[0]));
+            } else if (f.info->kind == FieldKind::ObjectList) {
+                std::vector<Obj> list;
+                for (auto& id : f.refIds) list.push_back(byId(id));
+                f.info->set(*b, list);
+            } else {
+                f.info->set(*b, f.value);
+            }
+        }
+    }
+    for (size_t i = 0; i < scene.objects.size(); ++i)
+        if (scene.objects[i].parent < 0) engine.wake(made[i]);
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        auto* d = made[i].data();
+        if (d && d->animation && !d->animation->defaultClip.empty()) made[i].playAnimation(d->animation->defaultClip);
+        if (d && d->sound && d->sound->playOnStart && made[i].active()) made[i].playSound();
+    }
+}
+
+}  // namespace th

@@ -1,0 +1,98 @@
+#pragma once
+// Platform services the game reaches: adverts, the device, the cursor. Every
+// call passes through one recorder (kept in order with its arguments) before it
+// reaches the backend, so headless runs and the window log the same calls.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace th {
+
+struct RecordedCall {
+    std::string service;  // "ads", "device", "cursor"
+    std::string op;
+    std::vector<std::pair<std::string, std::string>> args;  // name, value as text
+};
+
+struct AdRequest {
+    bool childDirected = false;
+};
+
+enum class BannerEdge { Top, Bottom };
+
+// What a backend does with the calls. The default does nothing and reports
+// no video support; the window backend draws previews.
+class AdsBackend {
+public:
+    virtual ~AdsBackend() = default;
+    virtual void bannerCreate(int /*handle*/, const std::string& /*unit*/, BannerEdge) {}
+    virtual void bannerLoad(int, const AdRequest&) {}
+    virtual void bannerShow(int) {}
+    virtual void bannerHide(int) {}
+    virtual void interstitialCreate(int, const std::string&) {}
+    virtual void interstitialLoad(int, const AdRequest&) {}
+    virtual void interstitialShow(int) {}
+    virtual bool videoSupported() { return false; }
+    virtual void videoInit(const std::string&, bool /*testMode*/) {}
+    virtual bool videoReady() { return false; }
+    virtual void videoShow() {}
+};
+
+class DeviceBackend {
+public:
+    virtual ~DeviceBackend() = default;
+    virtual bool openUrl(const std::string&) { return true; }
+    virtual void quit() {}
+    virtual void setOrientation(const std::string&) {}
+    virtual void setFullscreen(bool) {}
+    virtual void setCursorVisible(bool) {}
+};
+
+class Services {
+public:
+    Services();
+    void setAdsBackend(AdsBackend* b) { ads_ = b ? b : &nullAds_; }
+    void setDeviceBackend(DeviceBackend* b) { device_ = b ? b : &nullDevice_; }
+    void setLogger(std::function<void(const std::string&)> log) { log_ = std::move(log); }
+
+    // Adverts. Handles are small integers, 0 = none.
+    int bannerCreate(const std::string& unit, const std::string& size, BannerEdge edge);
+    void bannerLoad(int banner, const AdRequest& req);
+    void bannerShow(int banner);
+    void bannerHide(int banner);
+    int interstitialCreate(const std::string& unit);
+    void interstitialLoad(int interstitial, const AdRequest& req);
+    void interstitialShow(int interstitial);
+    bool videoSupported();
+    void videoInit(const std::string& gameId, bool testMode);
+    bool videoReady();
+    void videoShow();
+
+    // Device.
+    void openUrl(const std::string& url);
+    void quit();
+    bool quitRequested() const { return quit_; }
+    void setOrientation(const std::string& o);
+    void setFullscreen(bool on);
+    void setCursorVisible(bool on);
+    bool cursorVisible() const { return cursorVisible_; }
+
+    const std::vector<RecordedCall>& calls() const { return calls_; }
+    void clearCalls() { calls_.clear(); }
+
+private:
+    void record(std::string service, std::string op, std::vector<std::pair<std::string, std::string>> args = {});
+    AdsBackend nullAds_;
+    DeviceBackend nullDevice_;
+    AdsBackend* ads_;
+    DeviceBackend* device_;
+    std::function<void(const std::string&)> log_;
+    std::vector<RecordedCall> calls_;
+    int nextHandle_ = 1;
+    bool quit_ = false;
+    bool cursorVisible_ = true;
+};
+
+}  // namespace th
