@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/register.h"
+#include "autoplay/player.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
 #include "platform/scene_loader.h"
@@ -111,6 +112,7 @@ int runHeadless(const Options& o, const th::Registry& reg) {
             if (l == th::Log::Level::Error || l == th::Log::Level::Fault || l == th::Log::Level::Warn)
                 std::cerr << th::Log::levelName(l) << ": " << s << "\n";
         };
+        h->autoplay = autoplay::playUntil;
         h->load(o.scene);
     } catch (const std::exception& e) {
         std::cerr << "tinyhands: " << e.what() << "\n";
@@ -154,7 +156,16 @@ int runHeadless(const Options& o, const th::Registry& reg) {
         } else {
             double until = o.seconds;
             if (!o.at.empty()) until = std::max(until, o.at.back() + 0.001);
-            h->wait(float(until));
+            if (o.autoplay) {
+                autoplay::Player player(h->engine());
+                while (h->engine().time() < until && !h->engine().services().quitRequested()) {
+                    player.beforeFrame();
+                    h->frames(1);
+                }
+                std::cout << "autoplay: scene " << h->engine().sceneIndex() << " at " << h->engine().time() << " s\n";
+            } else {
+                h->wait(float(until));
+            }
         }
     } catch (const th::ScriptError& e) {
         std::cerr << o.script << ": " << e.what() << "\n";
@@ -269,6 +280,10 @@ int main(int argc, char** argv) {
     wo.height = o.height;
     wo.fullscreen = o.fullscreen;
     wo.adsPreview = o.ads;
+    if (o.autoplay) {
+        autoplay::Player player(engine);
+        return th::sdl::runWindow(engine, wo, [&] { player.beforeFrame(); });
+    }
     return th::sdl::runWindow(engine, wo);
 #else
     std::cerr << "tinyhands: this build has no window; run with --headless\n";

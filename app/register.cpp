@@ -2,6 +2,15 @@
 
 #include "platform/behaviour.h"
 
-void registerGame(th::Registry& /*registry*/) {
-    // Each game folder adds its classes here as it lands.
+void registerGame(th::Registry& registry) {
+    registerShared(registry);
+    registerMenu(registry);
+    registerS1(registry);
+    registerS2(registry);
+    registerS3(registry);
+    registerS4(registry);
+    registerS5(registry);
+    registerS6(registry);
+    registerMini(registry);
+    registerEffects(registry);
 }

@@ -4,3 +4,15 @@ class Registry;
 }
 // Every behaviour class a scene file may name.
 void registerGame(th::Registry& registry);
+
+// One per game folder, each defined in that folder's register.cpp.
+void registerShared(th::Registry&);
+void registerMenu(th::Registry&);
+void registerS1(th::Registry&);
+void registerS2(th::Registry&);
+void registerS3(th::Registry&);
+void registerS4(th::Registry&);
+void registerS5(th::Registry&);
+void registerS6(th::Registry&);
+void registerMini(th::Registry&);
+void registerEffects(th::Registry&);

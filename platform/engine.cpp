@@ -393,6 +393,7 @@ bool Engine::loadSceneNow(int index, std::string* error) {
         } else {
             clearSceneObjects();
             sceneIndex_ = index;
+            ++loads_;
             instantiateScene(*this, std::get<SceneData>(parsed));
             return true;
         }

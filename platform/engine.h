@@ -99,6 +99,7 @@ public:
     // Loads at once; returns false (and leaves everything as it was) on error.
     bool loadSceneNow(int index, std::string* error = nullptr);
     int sceneIndex() const { return sceneIndex_; }
+    uint64_t loadCount() const { return loads_; }  // scene loads so far
     const std::string& sceneName() const { return sceneName_; }
     Color backdrop() const { return backdrop_; }
     bool paused() const { return paused_; }
@@ -182,6 +183,7 @@ private:
     std::string sceneName_;
     Color backdrop_{0.85f, 0.93f, 1, 1};
     int pendingLoad_ = -1;
+    uint64_t loads_ = 0;
     bool paused_ = false;
     std::vector<std::pair<std::string, Vec2>> materials_;
 
