@@ -1,4 +1,9 @@
 #include "app/register.h"
 #include "platform/behaviour.h"
+#include "shared/register_parts.h"
 
-void registerShared(th::Registry& /*registry*/) {}
+void registerShared(th::Registry& registry) {
+    registerServices(registry);
+    registerDragFamily(registry);
+    registerTriggerAttachment(registry);
+}
