@@ -33,6 +33,7 @@ Engine::~Engine() {
                     b->onDisable();
                 }
     routines_.clear();
+    for (auto& fn : atShutdown_) fn();
 }
 
 // ---- objects ---------------------------------------------------------------

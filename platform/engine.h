@@ -63,6 +63,9 @@ public:
     SceneLibrary& scenes() { return *scenes_; }
     const EngineConfig& config() const { return config_; }
     void setAudio(AudioBackend* a) { audio_ = a; }
+    // Runs `fn` as the engine is destroyed, so process-wide game state that
+    // remembers this engine can let go of it.
+    void atShutdown(std::function<void()> fn) { atShutdown_.push_back(std::move(fn)); }
     AudioBackend* audio() const { return audio_; }
 
     // Clock.
@@ -186,6 +189,7 @@ private:
     uint64_t loads_ = 0;
     bool paused_ = false;
     std::vector<std::pair<std::string, Vec2>> materials_;
+    std::vector<std::function<void()>> atShutdown_;
 
     Sprite scratchSprite_;
     Label scratchLabel_;
