@@ -1,4 +1,5 @@
 #include "platform/behaviour.h"
+#include "shared/drag/drag.h"
 #include "shared/register_parts.h"
 
-void registerDragFamily(th::Registry& /*registry*/) {}
+void registerDragFamily(th::Registry& registry) { registry.add<game::Drag>("Drag"); }
