@@ -82,6 +82,12 @@ public:
     // Live objects in scene order (roots in order, each followed by its children).
     std::vector<Obj> objects();
     size_t liveObjectCount() const;
+    // Every live object in no particular order (cheaper than objects()).
+    template <class F>
+    void forEachLive(F&& f) {
+        for (uint32_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].obj && !slots_[i].obj->dying) f(Obj(this, i, slots_[i].gen), *slots_[i].obj);
+    }
     size_t liveBehaviourCount() const;
     size_t routineCount() const { return routines_.size(); }
 

@@ -1,6 +1,7 @@
 #include "object.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine.h"
 
@@ -52,7 +53,14 @@ void Obj::setActive(bool on) {
 Affine Obj::worldAffine() const {
     auto* d = data();
     if (!d) return {};
-    Affine local = Affine::trs({d->localPos.x, d->localPos.y}, d->localRot, {d->localScale.x, d->localScale.y});
+    if (d->trigFor != d->localRot) {
+        float rad = d->localRot * 3.14159265358979f / 180.0f;
+        d->cosRot = std::cos(rad);
+        d->sinRot = std::sin(rad);
+        d->trigFor = d->localRot;
+    }
+    Affine local{d->cosRot * d->localScale.x, d->sinRot * d->localScale.x, -d->sinRot * d->localScale.y,
+                 d->cosRot * d->localScale.y, d->localPos.x, d->localPos.y};
     if (d->parent == kNoIndex) return local;
     return e_->handle(d->parent).worldAffine() * local;
 }
@@ -62,21 +70,15 @@ namespace {
 struct ChainExtras {
     float z = 0, rot = 0, scaleZ = 1;
 };
-ChainExtras chain(const Obj& o) {
-    ChainExtras c;
-    std::vector<ObjectData*> up;
-    for (auto* d = o.data(); d;) {
-        up.push_back(d);
-        if (d->parent == kNoIndex) break;
-        d = o.engine()->handle(d->parent).data();
-    }
-    for (auto it = up.rbegin(); it != up.rend(); ++it) {
-        c.z += (*it)->localPos.z * c.scaleZ;
-        c.rot += (*it)->localRot;
-        c.scaleZ *= (*it)->localScale.z;
-    }
+ChainExtras chainOf(Engine* e, const ObjectData* d) {
+    if (!d) return {};
+    ChainExtras c = d->parent == kNoIndex ? ChainExtras{} : chainOf(e, e->handle(d->parent).data());
+    c.z += d->localPos.z * c.scaleZ;
+    c.rot += d->localRot;
+    c.scaleZ *= d->localScale.z;
     return c;
 }
+ChainExtras chain(const Obj& o) { return chainOf(o.engine(), o.data()); }
 }  // namespace
 
 Vec3 Obj::position() const {

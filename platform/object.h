@@ -33,6 +33,8 @@ struct ObjectData {
     bool persistent = false;  // survives scene loads
     bool dying = false;       // destroyed this frame, freed at its end
     uint64_t seq = 0;         // creation order: "scene order" and draw-order ties
+    // cos and sin of localRot, remembered: transforms are read far more often than turned.
+    mutable float trigFor = 0, cosRot = 1, sinRot = 0;
 
     std::optional<Sprite> sprite;
     std::optional<Animation> animation;

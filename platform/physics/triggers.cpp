@@ -53,25 +53,35 @@ bool contains(const Box& b, Vec2 p) {
 void Triggers::step() {
     entries_.clear();
     bool anyTrigger = false;
-    for (Obj o : engine_.objects()) {
-        auto* d = o.data();
-        if (!d->collider || !o.active()) continue;
-        entries_.push_back({o, worldBox(*d, o.worldAffine()), d->collider->trigger, d->seq});
-        anyTrigger = anyTrigger || d->collider->trigger;
-    }
+    engine_.forEachLive([&](Obj o, const ObjectData& d) {
+        if (!d.collider || !o.active()) return;
+        entries_.push_back({o, worldBox(d, o.worldAffine()), d.collider->trigger, d.seq});
+        anyTrigger = anyTrigger || d.collider->trigger;
+    });
     lastCount_ = entries_.size();
     now_.clear();
     if (anyTrigger) {
-        // Sweep along x: only boxes whose x ranges meet are tested.
-        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.box.min.x < b.box.min.x; });
+        // Only pairs with a trigger count, and triggers are few: test each
+        // trigger's bounding box against every collider, then the exact shapes.
+        triggers_.clear();
+        bounds_.resize(entries_.size());
         for (size_t i = 0; i < entries_.size(); ++i) {
-            const Entry& a = entries_[i];
-            for (size_t j = i + 1; j < entries_.size() && entries_[j].box.min.x < a.box.max.x; ++j) {
-                const Entry& b = entries_[j];
-                if (!a.trigger && !b.trigger) continue;
-                if (!overlaps(a.box, b.box)) continue;
-                const Entry& first = a.seq < b.seq ? a : b;
-                const Entry& second = a.seq < b.seq ? b : a;
+            const Box& b = entries_[i].box;
+            bounds_[i] = {b.min.x, b.min.y, b.max.x, b.max.y};
+            if (entries_[i].trigger) triggers_.push_back(i);
+        }
+        for (size_t ti : triggers_) {
+            const Bounds a = bounds_[ti];
+            for (size_t j = 0; j < bounds_.size(); ++j) {
+                const Bounds& b = bounds_[j];
+                // One branch, not four: most boxes miss, and this stays predictable.
+                if (!((a.maxX > b.minX) & (b.maxX > a.minX) & (a.maxY > b.minY) & (b.maxY > a.minY))) continue;
+                if (j == ti || (entries_[j].trigger && j < ti)) continue;  // trigger pairs once
+                const Entry& ea = entries_[ti];
+                const Entry& eb = entries_[j];
+                if (!overlaps(ea.box, eb.box)) continue;
+                const Entry& first = ea.seq < eb.seq ? ea : eb;
+                const Entry& second = ea.seq < eb.seq ? eb : ea;
                 now_.push_back({first.obj.index(), first.obj.generation(), second.obj.index(), second.obj.generation()});
             }
         }

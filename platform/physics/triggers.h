@@ -1,8 +1,9 @@
 #pragma once
 // Box colliders and trigger entries. Each frame every pair of active colliders
 // of which at least one is a trigger is tested; a pair that begins to overlap
-// tells the behaviours of both objects, the older object first (scene order),
-// then the other.
+// tells the behaviours of both objects: the one created first (scene order)
+// first, then the other. Pairs that begin in the same frame are told in the
+// order of their objects' creation.
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,11 @@ private:
     std::vector<Key> touching_;  // sorted
     std::vector<Entry> entries_;
     std::vector<Key> now_;
+    std::vector<size_t> triggers_;
+    struct Bounds {
+        float minX, minY, maxX, maxY;
+    };
+    std::vector<Bounds> bounds_;
     std::vector<std::pair<Obj, Obj>> entered_;
     size_t lastCount_ = 0;
 };
