@@ -15,7 +15,17 @@ struct WindowOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool adsPreview = true;  // --ads off: calls still recorded, nothing drawn
+    // Added with the window backend:
+    int maxFrames = 0;               // --frames N: quit after N frames (0: run until quit)
+    bool printFirstPresent = false;  // --print-first-frame: "first-frame <unix seconds>" after the first present
+    bool uncapped = false;           // --uncapped: no 60 Hz frame limit (benchmarks)
+    std::string renderer = "auto";   // --renderer auto|software|gl (auto: software without a GPU)
+    std::string atlasDir;            // --atlas DIR: cooked atlas (default: TH_ATLAS, else the build tree)
+    bool debugOverlay = false;       // --debug-overlay: start with the overlay on (F3 toggles)
 };
+
+// Keys in the window: F11 or Alt+Enter full screen, F3 debug overlay,
+// Escape the device Back key.
 
 // Opens the window and runs the game until it quits. `beforeFrame` runs before
 // every engine frame (the autoplay player queues its pointer events there).
@@ -25,16 +35,25 @@ int runWindow(Engine& engine, const WindowOptions& options, std::function<void()
 // Offscreen drawing with the window's drawing code, for --screenshot.
 class Screenshots {
 public:
-    Screenshots(const std::string& assetsDir, int width, int height);
+    // The atlas is found as for the window (TH_ATLAS, else the build tree) unless given.
+    Screenshots(const std::string& assetsDir, int width, int height, const std::string& atlasDir = {});
     ~Screenshots();
     bool ok() const;
     const std::string& error() const;
     // Draws the engine's current state and writes a PNG file.
     bool write(Engine& engine, const std::string& pngPath);
 
+    // The RGBA pixels of the last frame written (tests).
+    const std::vector<unsigned char>& pixels() const;
+
 private:
     struct Impl;
     Impl* impl_;
 };
+
+// Synthesises one sound clip from assets/sounds/NAME.json into a WAV file
+// (--render-sound NAME OUT.wav). False with a one-line reason on failure.
+bool renderSoundWav(const std::string& assetsDir, const std::string& name, const std::string& wavPath,
+                    std::string& error);
 
 }  // namespace th::sdl

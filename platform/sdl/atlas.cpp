@@ -1,0 +1,99 @@
+#include "atlas.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include <stb/stb_image.h>
+
+#ifndef TH_ATLAS_DIR
+#define TH_ATLAS_DIR "atlas"
+#endif
+
+namespace th::sdl {
+
+std::string defaultAtlasDir() {
+    if (const char* e = std::getenv("TH_ATLAS"); e && *e) return e;
+    return TH_ATLAS_DIR;
+}
+
+Atlas::~Atlas() { releaseTextures(); }
+
+void Atlas::releaseTextures() {
+    for (auto& p : pages_) {
+        if (p.tex) SDL_DestroyTexture(p.tex);
+        p.tex = nullptr;
+        p.failed = false;
+    }
+}
+
+bool Atlas::load(const std::string& dir, std::string& error) {
+    dir_ = dir;
+    std::ifstream f(dir + "/index.json");
+    if (!f) {
+        error = dir + "/index.json: no cooked atlas (build the th_atlas target, or set TH_ATLAS)";
+        return false;
+    }
+    auto j = nlohmann::json::parse(f, nullptr, false);
+    try {
+        if (j.is_discarded()) throw std::runtime_error("not JSON");
+        ppu_ = j.at("ppu").get<float>();
+        for (auto& p : j.at("pages")) pages_.push_back({p.at("file").get<std::string>(), p.at("w"), p.at("h")});
+        for (auto& [key, s] : j.at("sprites").items()) {
+            AtlasSprite a;
+            a.page = s.at("page");
+            a.rect = {s.at("x"), s.at("y"), s.at("w"), s.at("h")};
+            a.size = {s.at("size")[0].get<float>(), s.at("size")[1].get<float>()};
+            if (a.page < 0 || size_t(a.page) >= pages_.size()) throw std::runtime_error("bad page for " + key);
+            sprites_.emplace(key, a);
+        }
+    } catch (const std::exception& e) {
+        error = dir + "/index.json: " + e.what();
+        return false;
+    }
+    return true;
+}
+
+const AtlasSprite* Atlas::find(const std::string& key) const {
+    auto it = sprites_.find(key);
+    return it == sprites_.end() ? nullptr : &it->second;
+}
+
+size_t Atlas::pagesLoaded() const {
+    size_t n = 0;
+    for (auto& p : pages_) n += p.tex != nullptr;
+    return n;
+}
+
+SDL_Texture* Atlas::texture(SDL_Renderer* r, int page) {
+    if (page < 0 || size_t(page) >= pages_.size()) return nullptr;
+    Page& p = pages_[size_t(page)];
+    if (p.tex || p.failed) return p.tex;
+    std::string path = dir_ + "/" + p.file;
+    int w, h, n;
+    unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!px) {
+        p.failed = true;
+        lastError_ = path + ": " + stbi_failure_reason();
+        return nullptr;
+    }
+    // The PNG holds straight RGBA; ARGB8888 is what both renderers draw fastest.
+    auto* words = reinterpret_cast<uint32_t*>(px);
+    for (size_t i = 0, e = size_t(w) * size_t(h); i < e; ++i) {
+        const unsigned char* c = px + 4 * i;
+        words[i] = uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]);
+    }
+    p.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (p.tex) {
+        SDL_UpdateTexture(p.tex, nullptr, px, w * 4);
+        SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(p.tex, SDL_ScaleModeLinear);
+    } else {
+        p.failed = true;
+        lastError_ = path + ": " + SDL_GetError();
+    }
+    stbi_image_free(px);
+    return p.tex;
+}
+
+}  // namespace th::sdl

@@ -1,0 +1,306 @@
+#include "painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace th::sdl {
+
+namespace {
+
+SDL_Color toColor(const Color& c) {
+    auto b = [](float f) { return Uint8(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+float frac(float f) { return f - std::floor(f); }
+
+const std::string* currentArt(const ObjectData& d, double now) {
+    if (d.animation && !d.animation->playing.empty())
+        if (const AnimClip* c = d.animation->clip(d.animation->playing); c && !c->frames.empty()) {
+            double t = std::max(0.0, now - d.animation->startedAt);
+            size_t n = c->frames.size();
+            size_t i = size_t(t * double(c->fps) + 1e-6);
+            i = c->loop ? i % n : std::min(i, n - 1);
+            return &c->frames[i];
+        }
+    if (d.sprite && !d.sprite->art.empty()) return &d.sprite->art;
+    return nullptr;
+}
+
+}  // namespace
+
+Viewport fitViewport(int w, int h) {
+    Viewport v{0, 0, std::max(1, w), std::max(1, h)};
+    float aspect = float(v.w) / float(v.h);
+    if (aspect > kMaxAspect) {
+        v.w = int(std::lround(float(v.h) * kMaxAspect));
+        v.x = (w - v.w) / 2;
+    } else if (aspect < kMinAspect) {
+        v.h = int(std::lround(float(v.w) / kMinAspect));
+        v.y = (h - v.h) / 2;
+    }
+    return v;
+}
+
+void Painter::warnOnce(Engine& e, const std::string& key, const std::string& text) {
+    if (warned_.insert(key).second) e.log().warn(text);
+}
+
+void Painter::collect(Engine& e, uint32_t index, const Affine& parent, std::vector<Item>& out) {
+    ObjectData* d = e.handle(index).data();
+    if (!d || !d->activeSelf) return;
+    Affine world = parent * Affine::trs({d->localPos.x, d->localPos.y}, d->localRot, {d->localScale.x, d->localScale.y});
+    if (d->sprite || d->animation) {
+        int order = d->sprite ? d->sprite->order : 0;
+        out.push_back({order, d->seq, 0, index, world});
+    }
+    if (d->label && !d->label->text.empty()) out.push_back({d->label->order, d->seq, 1, index, world});
+    if (d->particles) out.push_back({d->particles->order, d->seq, 2, index, world});
+    for (uint32_t c : d->children) collect(e, c, world, out);
+}
+
+void Painter::flush() {
+    if (!indices_.empty()) {
+        SDL_RenderGeometry(r_, batchTex_, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
+        ++batches_;
+    }
+    verts_.clear();
+    indices_.clear();
+}
+
+void Painter::quad(SDL_Texture* tex, const Affine& m, const Viewport& v, float x0, float y0, float x1, float y1,
+                   float u0, float vt, float u1, float vb, SDL_Color c) {
+    if (tex != batchTex_) {
+        flush();
+        batchTex_ = tex;
+    }
+    SDL_FPoint p[4] = {v.toScreen(m.apply({x0, y0})), v.toScreen(m.apply({x1, y0})), v.toScreen(m.apply({x1, y1})),
+                       v.toScreen(m.apply({x0, y1}))};
+    SDL_FPoint t[4] = {{u0, vb}, {u1, vb}, {u1, vt}, {u0, vt}};
+    // An upright quad is clipped here, not by SDL: its software renderer turns
+    // such quads into scaled blits, which go wrong when clipped at the edge.
+    bool upright = (p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x);
+    if (upright) {
+        float left = std::min(p[0].x, p[1].x), right = std::max(p[0].x, p[1].x);
+        float top = std::min(p[0].y, p[3].y), bottom = std::max(p[0].y, p[3].y);
+        float cl = float(v.x), cr = float(v.x + v.w), ct = float(v.y), cb = float(v.y + v.h);
+        if (right <= cl || left >= cr || bottom <= ct || top >= cb || right - left <= 0 || bottom - top <= 0) return;
+        if (left < cl || right > cr || top < ct || bottom > cb) {
+            const SDL_FPoint t0[4] = {t[0], t[1], t[2], t[3]};
+            for (int k = 0; k < 4; ++k) {
+                float nx = std::clamp(p[k].x, cl, cr), ny = std::clamp(p[k].y, ct, cb);
+                // Texture coordinates follow the corner along each edge.
+                int kx = k ^ 1, ky = 3 - k;  // the corner across in x, and in y
+                float fx = (nx - p[k].x) / (p[kx].x - p[k].x), fy = (ny - p[k].y) / (p[ky].y - p[k].y);
+                t[k] = {t0[k].x + (t0[kx].x - t0[k].x) * fx, t0[k].y + (t0[ky].y - t0[k].y) * fy};
+            }
+            for (int k = 0; k < 4; ++k) p[k] = {std::clamp(p[k].x, cl, cr), std::clamp(p[k].y, ct, cb)};
+        }
+    }
+    // SDL's software scaled blit also goes wrong for a destination wider than
+    // about 1100 px, so big upright quads are drawn in pieces.
+    constexpr float kMaxBlit = 960;
+    int nx = 1, ny = 1;
+    if (upright) {
+        nx = std::max(1, int(std::ceil(std::abs(p[1].x - p[0].x) / kMaxBlit)));
+        ny = std::max(1, int(std::ceil(std::abs(p[3].y - p[0].y) / kMaxBlit)));
+    }
+    auto lerp = [](SDL_FPoint a, SDL_FPoint b, float f) { return SDL_FPoint{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f}; };
+    for (int iy = 0; iy < ny; ++iy)
+        for (int ix = 0; ix < nx; ++ix) {
+            float fx0 = float(ix) / float(nx), fx1 = float(ix + 1) / float(nx);
+            float fy0 = float(iy) / float(ny), fy1 = float(iy + 1) / float(ny);
+            // Corners of the piece: bilinear in the quad (exact for an upright one).
+            auto at = [&](const SDL_FPoint* q, float fx, float fy) {
+                return lerp(lerp(q[0], q[1], fx), lerp(q[3], q[2], fx), fy);
+            };
+            int base = int(verts_.size());
+            verts_.push_back({at(p, fx0, fy0), c, at(t, fx0, fy0)});
+            verts_.push_back({at(p, fx1, fy0), c, at(t, fx1, fy0)});
+            verts_.push_back({at(p, fx1, fy1), c, at(t, fx1, fy1)});
+            verts_.push_back({at(p, fx0, fy1), c, at(t, fx0, fy1)});
+            for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+        }
+    ++quads_;
+}
+
+void Painter::drawSprite(Engine& e, const ObjectData& d, const Affine& world, const Viewport& v) {
+    Sprite fallback;
+    const Sprite& s = d.sprite ? *d.sprite : fallback;
+    if (s.color.a <= 0) return;
+    const std::string* art = currentArt(d, e.time());
+    if (!art) return;
+    const AtlasSprite* a = atlas_.find(*art);
+    if (!a) return warnOnce(e, "art:" + *art, "no cooked art '" + *art + "' (object '" + d.name + "')");
+    SDL_Texture* tex = atlas_.texture(r_, a->page);
+    if (!tex) return warnOnce(e, "page:" + std::to_string(a->page), atlas_.lastError());
+    Vec2 size = s.sized ? s.size : a->size;
+    float pw = float(atlas_.pageWidth(a->page)), ph = float(atlas_.pageHeight(a->page));
+    float U0 = float(a->rect.x) / pw, U1 = float(a->rect.x + a->rect.w) / pw;
+    float VT = float(a->rect.y) / ph, VB = float(a->rect.y + a->rect.h) / ph;
+    if (s.flipX) std::swap(U0, U1);
+    float hw = size.x / 2, hh = size.y / 2;
+    SDL_Color c = toColor(s.color);
+    Vec2 off = s.material.empty() ? Vec2{} : e.materialOffset(s.material);
+    float fx = frac(off.x), fy = frac(off.y);
+    if (fx == 0 && fy == 0) return quad(tex, world, v, -hw, -hh, hw, hh, U0, VT, U1, VB, c);
+    // A scrolled material: the texture repeats, shifted by the offset. The
+    // sprite is cut where the texture wraps, up to four pieces.
+    struct Seg {
+        float s0, s1, t0, t1;  // sprite fraction and texture fraction
+    };
+    Seg xs[2] = {{0, 1 - fx, fx, 1}, {1 - fx, 1, 0, fx}};
+    Seg ys[2] = {{0, 1 - fy, fy, 1}, {1 - fy, 1, 0, fy}};
+    for (auto& sx : xs) {
+        if (sx.s1 - sx.s0 <= 1e-6f) continue;
+        for (auto& sy : ys) {
+            if (sy.s1 - sy.s0 <= 1e-6f) continue;
+            float x0 = -hw + sx.s0 * size.x, x1 = -hw + sx.s1 * size.x;
+            float y0 = -hh + sy.s0 * size.y, y1 = -hh + sy.s1 * size.y;
+            float u0 = U0 + sx.t0 * (U1 - U0), u1 = U0 + sx.t1 * (U1 - U0);
+            // Texture rows run top-down; the sprite's t runs bottom-up.
+            float vb = VB + (VT - VB) * sy.t0, vt = VB + (VT - VB) * sy.t1;
+            quad(tex, world, v, x0, y0, x1, y1, u0, vt, u1, vb, c);
+        }
+    }
+}
+
+void Painter::drawLabel(const ObjectData& d, const Affine& world, const Viewport& v) {
+    const Label& l = *d.label;
+    if (l.color.a <= 0 || l.size <= 0) return;
+    float scale = std::sqrt(std::abs(world.a * world.d - world.b * world.c));
+    int px = std::max(4, int(std::lround(l.size * v.pxPerUnit() * scale)));
+    const TextCache::Entry* t = text_.get(l.text, px);
+    if (!t) return;
+    float k = l.size / float(px);  // local units per texture pixel; the transform adds the scale
+    float hw = float(t->w) * k / 2, hh = float(t->h) * k / 2;
+    quad(t->tex, world, v, -hw, -hh, hw, hh, 0, 0, 1, 1, toColor(l.color));
+}
+
+void Painter::drawParticles(Engine& e, uint32_t index, const ObjectData& d, const Affine& world, const Viewport& v) {
+    parts_.clear();
+    uint64_t key = uint64_t(index) << 32 | e.handle(index).generation();
+    emitters_.collect(key, *d.particles, e.time(), parts_);
+    for (auto& p : parts_) {
+        const AtlasSprite* a = atlas_.find(p.art);
+        if (!a) {
+            warnOnce(e, std::string("art:") + p.art, std::string("no cooked particle art '") + p.art + "'");
+            continue;
+        }
+        SDL_Texture* tex = atlas_.texture(r_, a->page);
+        if (!tex) continue;
+        float pw = float(atlas_.pageWidth(a->page)), ph = float(atlas_.pageHeight(a->page));
+        float longest = std::max(a->size.x, a->size.y);
+        float hw = p.size * a->size.x / longest / 2, hh = p.size * a->size.y / longest / 2;
+        Affine m = world * Affine::trs(p.pos, p.rot, {1, 1});
+        quad(tex, m, v, -hw, -hh, hw, hh, float(a->rect.x) / pw, float(a->rect.y) / ph,
+             float(a->rect.x + a->rect.w) / pw, float(a->rect.y + a->rect.h) / ph, toColor(p.color));
+    }
+}
+
+void Painter::drawScene(Engine& e, const Viewport& v) {
+    batches_ = quads_ = 0;
+    batchTex_ = nullptr;
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 28, 26, 40, 255);  // the bars beside a letterboxed view
+    SDL_RenderClear(r_);
+    SDL_Color bg = toColor(e.backdrop());
+    SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+    SDL_Rect clip{v.x, v.y, v.w, v.h};
+    SDL_RenderFillRect(r_, &clip);
+    SDL_RenderSetClipRect(r_, &clip);
+
+    items_.clear();
+    for (uint32_t root : e.roots()) collect(e, root, Affine{}, items_);
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.seq != b.seq) return a.seq < b.seq;
+        return a.sub < b.sub;
+    });
+    for (auto& it : items_) {
+        const ObjectData& d = *e.handle(it.index).data();
+        if (it.sub == 0) drawSprite(e, d, it.world, v);
+        else if (it.sub == 1) drawLabel(d, it.world, v);
+        else drawParticles(e, it.index, d, it.world, v);
+    }
+    flush();
+    batchTex_ = nullptr;
+    SDL_RenderSetClipRect(r_, nullptr);
+    emitters_.endFrame();
+}
+
+void Painter::drawDebug(Engine& e, const Viewport& v) {
+    flush();
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    for (Obj o : e.objects()) {
+        if (!o.active()) continue;
+        const ObjectData& d = *o.data();
+        Affine world = o.worldAffine();
+        if (d.collider) {
+            const BoxCollider& c = *d.collider;
+            Vec2 h = c.size * 0.5f;
+            Vec2 corners[4] = {{c.offset.x - h.x, c.offset.y - h.y}, {c.offset.x + h.x, c.offset.y - h.y},
+                               {c.offset.x + h.x, c.offset.y + h.y}, {c.offset.x - h.x, c.offset.y + h.y}};
+            SDL_FPoint pts[5];
+            for (int k = 0; k < 5; ++k) pts[k] = v.toScreen(world.apply(corners[k % 4]));
+            if (c.trigger) SDL_SetRenderDrawColor(r_, 255, 160, 0, 255);
+            else SDL_SetRenderDrawColor(r_, 255, 0, 200, 255);
+            SDL_RenderDrawLinesF(r_, pts, 5);
+        }
+        if (!d.sprite && !d.label && !d.collider && !d.particles) continue;
+        int order = d.sprite ? d.sprite->order : d.label ? d.label->order : d.particles ? d.particles->order : 0;
+        SDL_FPoint p = v.toScreen({world.tx, world.ty});
+        std::string tag = d.name + " [" + std::to_string(order) + "]";
+        text(tag, p.x + 1, p.y + 1, 14, {0, 0, 0, 200});
+        text(tag, p.x, p.y, 14, {255, 255, 255, 255});
+    }
+}
+
+void Painter::fillRect(const SDL_FRect& rc, SDL_Color c) {
+    flush();
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(r_, &rc);
+}
+
+void Painter::fillRoundRect(const SDL_FRect& rc, float radius, SDL_Color c) {
+    flush();
+    radius = std::min({radius, rc.w / 2, rc.h / 2});
+    std::vector<SDL_Vertex> vs;
+    std::vector<int> idx;
+    vs.push_back({{rc.x + rc.w / 2, rc.y + rc.h / 2}, c, {0, 0}});
+    const SDL_FPoint centres[4] = {{rc.x + rc.w - radius, rc.y + radius},
+                                   {rc.x + radius, rc.y + radius},
+                                   {rc.x + radius, rc.y + rc.h - radius},
+                                   {rc.x + rc.w - radius, rc.y + rc.h - radius}};
+    constexpr int kSteps = 8;
+    for (int q = 0; q < 4; ++q)
+        for (int s = 0; s <= kSteps; ++s) {
+            float a = (float(q) * 90 + float(s) * 90 / kSteps) * 3.14159265f / 180;
+            vs.push_back({{centres[q].x + radius * std::cos(a), centres[q].y - radius * std::sin(a)}, c, {0, 0}});
+        }
+    int n = int(vs.size()) - 1;
+    for (int i = 0; i < n; ++i) {
+        idx.push_back(0);
+        idx.push_back(1 + i);
+        idx.push_back(1 + (i + 1) % n);
+    }
+    SDL_RenderGeometry(r_, nullptr, vs.data(), int(vs.size()), idx.data(), int(idx.size()));
+}
+
+float Painter::text(const std::string& s, float cx, float cy, int px, SDL_Color c, bool bold) {
+    flush();
+    const TextCache::Entry* t = text_.get(s, px, bold);
+    if (!t) return 0;
+    SDL_SetTextureColorMod(t->tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t->tex, c.a);
+    SDL_FRect dst{cx - float(t->w) / 2, cy - float(t->h) / 2, float(t->w), float(t->h)};
+    SDL_RenderCopyF(r_, t->tex, nullptr, &dst);
+    SDL_SetTextureColorMod(t->tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t->tex, 255);
+    return float(t->w);
+}
+
+void Painter::endFrame() { text_.endFrame(); }
+
+}  // namespace th::sdl

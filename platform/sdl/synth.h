@@ -1,0 +1,34 @@
+#pragma once
+// Sound clips made from small JSON recipes (assets/sounds/<name>.json): layers of
+// oscillators, noise, crackle and bubbles with envelopes, sweeps and filters,
+// and note tracks for the music. Output is 16-bit stereo, normalised to the
+// recipe's peak (default -3 dBFS), so nothing ever clips. The format is
+// described in assets/sounds/README.md.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace th::sdl {
+
+struct Pcm {
+    int rate = 44100;
+    std::vector<int16_t> samples;  // interleaved left, right
+    bool loop = false;
+    double duration = 0;           // seconds, as the recipe says
+    size_t frames() const { return samples.size() / 2; }
+};
+
+// Builds a clip from recipe text; false (and a one-line reason) when the recipe is bad.
+bool synthesise(const std::string& recipeJson, Pcm& out, std::string& error, int rate = 44100);
+// Reads assets/sounds/<name>.json and builds it.
+bool synthesiseClip(const std::string& assetsDir, const std::string& name, Pcm& out, std::string& error,
+                    int rate = 44100);
+// The clip names in assets/sounds (recipes only, sorted).
+std::vector<std::string> clipNames(const std::string& assetsDir);
+
+bool writeWav(const Pcm& pcm, const std::string& path, std::string& error);
+// For --render-sound NAME OUT.wav: synthesises one clip and writes it.
+bool renderSoundWav(const std::string& assetsDir, const std::string& name, const std::string& path,
+                    std::string& error);
+
+}  // namespace th::sdl

@@ -1,0 +1,88 @@
+#include "text.h"
+
+#include <algorithm>
+
+namespace th::sdl {
+
+std::string fontPath(const std::string& assetsDir) { return assetsDir + "/fonts/Andika-Regular.ttf"; }
+
+TextCache::~TextCache() {
+    for (auto& [k, s] : cache_)
+        if (s.e.tex) SDL_DestroyTexture(s.e.tex);
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    if (ttfInit_) TTF_Quit();
+}
+
+TTF_Font* TextCache::font(int px, bool bold) {
+    if (failed_) return nullptr;
+    if (!ttfInit_) {
+        if (TTF_Init() != 0) {
+            failed_ = true;
+            error_ = std::string("text: ") + TTF_GetError();
+            return nullptr;
+        }
+        ttfInit_ = true;
+    }
+    auto key = std::make_pair(px, bold);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    std::string file = fontFile_;
+    if (bold) {
+        std::string b = file;
+        auto pos = b.rfind("Regular");
+        if (pos != std::string::npos) b.replace(pos, 7, "Bold");
+        file = b;
+    }
+    TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+    if (!f && bold) f = TTF_OpenFont(fontFile_.c_str(), px);
+    if (!f) {
+        failed_ = true;
+        error_ = "text: cannot open font " + fontFile_ + ": " + TTF_GetError();
+        return nullptr;
+    }
+    fonts_[key] = f;
+    return f;
+}
+
+const TextCache::Entry* TextCache::get(const std::string& text, int px, bool bold) {
+    if (text.empty()) return nullptr;
+    px = std::clamp(px, 4, 400);
+    Key k{text, px, bold};
+    auto it = cache_.find(k);
+    if (it != cache_.end()) {
+        it->second.used = true;
+        return it->second.e.tex ? &it->second.e : nullptr;
+    }
+    Slot s;
+    if (TTF_Font* f = font(px, bold)) {
+        // Wrapped rendering with no width limit breaks lines only at '\n'.
+        SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+        if (surf) {
+            s.e.tex = SDL_CreateTextureFromSurface(r_, surf);
+            s.e.w = surf->w;
+            s.e.h = surf->h;
+            SDL_FreeSurface(surf);
+            if (s.e.tex) {
+                SDL_SetTextureBlendMode(s.e.tex, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(s.e.tex, SDL_ScaleModeLinear);
+            }
+        }
+    }
+    auto& slot = cache_[k] = s;
+    return slot.e.tex ? &slot.e : nullptr;
+}
+
+void TextCache::endFrame() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (!it->second.used) {
+            if (it->second.e.tex) SDL_DestroyTexture(it->second.e.tex);
+            it = cache_.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
+}
+
+}  // namespace th::sdl

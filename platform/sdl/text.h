@@ -1,0 +1,58 @@
+#pragma once
+// Text for labels, advert cards and the debug overlay: one font (Andika),
+// opened per pixel size on first use, and a cache of rendered strings so a
+// label that does not change costs one texture, made once.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace th::sdl {
+
+std::string fontPath(const std::string& assetsDir);
+
+class TextCache {
+public:
+    struct Entry {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+    };
+    TextCache(SDL_Renderer* r, std::string fontFile) : r_(r), fontFile_(std::move(fontFile)) {}
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // White text (tint it with the texture's colour mod or vertex colours); null
+    // when the font cannot be opened (logged once by the caller through error()).
+    const Entry* get(const std::string& text, int px, bool bold = false);
+    // Frees strings not asked for since the previous call (once a frame).
+    void endFrame();
+    const std::string& error() const { return error_; }
+    size_t size() const { return cache_.size(); }
+
+private:
+    TTF_Font* font(int px, bool bold);
+    struct Key {
+        std::string text;
+        int px;
+        bool bold;
+        bool operator<(const Key& o) const {
+            return px != o.px ? px < o.px : bold != o.bold ? bold < o.bold : text < o.text;
+        }
+    };
+    struct Slot {
+        Entry e;
+        bool used = true;
+    };
+    SDL_Renderer* r_;
+    std::string fontFile_;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::map<Key, Slot> cache_;
+    std::string error_;
+    bool ttfInit_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace th::sdl
