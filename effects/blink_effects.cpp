@@ -1,0 +1,32 @@
+#include "effects/effects.h"
+
+#include "platform/engine.h"
+
+namespace effects {
+
+void BlinkEffect::start() { blink(); }
+
+// Each round begins hidden, so the sprite is hidden in the frame it starts.
+void BlinkEffect::blink() {
+    object().sprite().color = th::kHidden;
+    time = engine().random().range(0.0f, 1.0f);
+    wait(time, [this] {
+        object().sprite().color = th::kShown;
+        time = engine().random().range(0.0f, 1.0f);
+        wait(time, [this] { blink(); });
+    });
+}
+
+void ReadyEffect::start() { ready(); }
+
+void ReadyEffect::ready() {
+    wait(0.2f, [this] {
+        object().sprite().color = th::kShown;
+        wait(0.2f, [this] {
+            object().sprite().color = th::kHidden;
+            ready();
+        });
+    });
+}
+
+}  // namespace effects
