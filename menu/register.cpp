@@ -1,4 +1,5 @@
 #include "app/register.h"
+#include "menu/mainmenu.h"
 #include "platform/behaviour.h"
 
-void registerMenu(th::Registry& /*registry*/) {}
+void registerMenu(th::Registry& registry) { registry.add<mainmenu>("mainmenu"); }

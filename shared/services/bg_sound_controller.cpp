@@ -1,0 +1,17 @@
+#include "shared/services/bg_sound_controller.h"
+
+BgSoundController* BgSoundController::instance = nullptr;
+
+BgSoundController::~BgSoundController() {
+    // A registered music object that is gone counts as absent.
+    if (instance == this) instance = nullptr;
+}
+
+void BgSoundController::awake() {
+    if (instance && instance != this && instance->object().alive()) {
+        object().destroy();  // the copy and its music go; the first keeps playing
+        return;
+    }
+    instance = this;
+    object().keepAcrossLoads();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Adverts and store links. The first TsAdsManager to start after launch copies
+// its editor values into process-wide fields and brings the adverts up: a
+// banner that stays for the whole run, an interstitial loaded in advance, and
+// the video SDK. Every scene afterwards uses the static operations.
+//
+// The static operations reach the engine of the launch through the first
+// TsAdsManager made in it (recorded when it is created). Show and hide calls
+// made before the first start have nothing to show: they are logged and do
+// nothing. With no advert manager in the launch at all there is no engine to
+// reach, and every static operation only says so on stderr.
+#include <string>
+
+#include "platform/behaviour.h"
+#include "platform/services.h"
+
+namespace th {
+class Engine;
+}
+
+enum class AMPosition { Top = 0, Bottom = 1 };
+
+enum class AccountName {
+    MapleLarkWorks = 0,
+    QuillberryLabs = 1,
+    OrchidPeak = 2,
+    CobaltHarbor = 3,
+    VelvetOtter = 4,
+    AmberCrest = 5,
+    Pinwheelo = 6,
+};
+
+class TsAdsManager : public th::Behaviour {
+public:
+    // Editor values.
+    std::string PSBannerID;
+    std::string PSInterstitialID;
+    std::string PSVideoID;
+    std::string GooglePackage;
+    AMPosition BannerPosition = AMPosition::Top;
+    AccountName GameAccount = AccountName::MapleLarkWorks;
+
+    // Process-wide, empty or false at launch.
+    static std::string AMBannerLoc;
+    static std::string AMInterstitialLoc;
+    static std::string AndroidVideoIDLoc;
+    static std::string GooglePackageLoc;
+    static std::string BannerPosLoc;
+    static std::string AccountNameLoc;
+    static bool FirstTimeFlag;
+    static int banner;        // advert handle, 0 = none
+    static int interstitial;  // the interstitial created last, 0 = none
+
+    static void describe(th::ClassBuilder<TsAdsManager>& c);
+
+    void awake() override;
+    void start() override;  // the first start, once per launch
+
+    static void InitializeInterstitial();
+    void InitializeVideoAds();
+    static void ShowInterstitial();
+    static void ShowVideoAd();  // a video if one is ready, else the interstitial
+    static void VisibleBanner();
+    static void HideBanner();
+    static void RateUs();
+    static void LoadMoreFun();
+    void rateus();  // button handler
+
+    // The account table: the identifier and the store search opened for it.
+    static const char* accountIdentifier(AccountName a);
+    static std::string moreGamesAddress(AccountName a);
+
+    // Test-only: forgets every process-wide field and the engine, as a fresh
+    // launch of the app would start. The game never calls it.
+    static void resetForNewLaunch();
+
+private:
+    static void InitializeBanner();
+    static th::AdRequest createAdRequest();
+};
