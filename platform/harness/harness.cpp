@@ -37,6 +37,8 @@ void Harness::load(int index) {
 
 void Harness::frames(int n) {
     for (int i = 0; i < n; ++i) {
+        if (options_.frameBudget && ++framesRun_ > options_.frameBudget)
+            throw std::runtime_error("frame budget of " + std::to_string(options_.frameBudget) + " frames spent");
         engine_->frame(options_.step);
         if (afterFrame) afterFrame(*this);
     }

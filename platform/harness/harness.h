@@ -30,6 +30,7 @@ public:
         bool strict = true;
         float step = 1.0f / 60.0f;
         std::string assetsDir = defaultAssetsDir();
+        uint64_t frameBudget = 0;  // frames a run may take before it stops with an error; 0 = no limit
     };
     Harness(const Registry& registry, Options options);
     ~Harness();
@@ -70,6 +71,7 @@ private:
     Options options_;
     std::unique_ptr<Engine> engine_;
     Vec2 pointer_{};
+    uint64_t framesRun_ = 0;
 };
 
 }  // namespace th

@@ -1,0 +1,29 @@
+// Any bytes as a harness script on the main menu: a ScriptError or a run,
+// within a frame budget, never a crash or a hang.
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "app/register.h"
+#include "autoplay/player.h"
+#include "platform/harness/harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static th::Registry* reg = [] {
+        auto* r = new th::Registry;
+        registerGame(*r);
+        return r;
+    }();
+    th::Harness::Options o;
+    o.scene = 0;
+    o.strict = false;
+    o.frameBudget = 1200;
+    th::Harness h(*reg, o);
+    h.autoplay = autoplay::playUntil;
+    std::ostringstream out;
+    try {
+        h.runScript(std::string(reinterpret_cast<const char*>(data), size), out);
+    } catch (const th::ScriptError&) {
+    }
+    return 0;
+}
