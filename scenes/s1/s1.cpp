@@ -1,0 +1,74 @@
+#include "s1.h"
+
+#include "platform/engine.h"
+#include "platform/tween/tweens.h"
+#include "s1_drag.h"
+#include "shared/services/ts_ads_manager.h"
+
+namespace game {
+
+using th::Ease;
+using th::Loop;
+using th::Tw::moveTo;
+using th::Tw::rotateTo;
+using th::Tw::scaleTo;
+
+void s1::describe(th::ClassBuilder<s1>& c) {
+    c.field("tick", &s1::tick)
+        .field("o", &s1::o)
+        .field("objects", &s1::objects)
+        .field("i", &s1::i)
+        .method("inn", &s1::inn)
+        .method("move", &s1::move)
+        .method("innn", &s1::innn)
+        .method("end", &s1::end)
+        .method("go1", &s1::go1)
+        .method("gonext", &s1::gonext);
+}
+
+void s1::start() {
+    TsAdsManager::InitializeInterstitial();
+    th::tween(moveTo(find("f2")).x(-0.14f).y(-0.89f).time(5).loop(Loop::Restart).onComplete("", object()));
+    th::tween(moveTo(find("f4")).x(-0.38f).y(-0.45f).time(6).loop(Loop::Restart).onComplete("", object()));
+    th::tween(moveTo(find("f3")).x(-1.48f).y(-0.45f).time(5).loop(Loop::Restart).onComplete("", object()));
+    objects = engine().findWithTag("char");
+    for (th::Obj c : objects) c.sprite().color = th::kHidden;
+    find("i").sprite().color = th::kHidden;
+    th::tween(rotateTo(tick).z(-1440).time(100).loop(Loop::Restart));
+    th::tween(moveTo(find("i1")).x(kWaitX).y(kWaitY).time(1.5f).onComplete("inn", object()));
+}
+
+void s1::inn() {
+    find("i").sprite().color = th::kShown;
+    find("i1").add<s1_drag>();
+}
+
+void s1::move() {
+    if (i <= 10) {
+        o = find("i" + std::to_string(i));
+        th::tween(moveTo(o).x(kWaitX).y(kWaitY).time(1).onComplete("innn", object()));
+        i = i + 1;
+    } else {
+        end();
+        for (const char* fx : {"f1111", "f2222", "f3333"}) find(fx).playParticles();
+        th::Obj next = find("next");
+        th::tween(moveTo(next).x(3.79f).y(-2.59f).time(1).onComplete("", object()));
+        th::tween(scaleTo(next).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
+    }
+}
+
+void s1::innn() {
+    o.add<s1_drag>();
+    find("i").sprite().color = th::kShown;
+}
+
+void s1::end() {
+    int r = engine().random().range(0, 3);
+    find(r == 3 ? "end3" : r == 2 ? "end2" : "end1").playSound();
+}
+
+void s1::go1() { th::tween(moveTo(find("next")).x(8.01f).y(-2.47f).time(1).onComplete("", object())); }
+
+void s1::gonext() { engine().loadScene(2); }
+
+}  // namespace game
