@@ -31,7 +31,10 @@ public:
     // Another collider began to overlap this one (one of the two is a trigger).
     virtual void onTriggerEnter(Obj /*other*/) {}
 
-    bool enabled = true;  // a disabled behaviour gets no updates or events
+    // A disabled behaviour gets no updates or events; disabling a live one
+    // calls onDisable, as removal and deactivation do.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
 
     Obj object() const { return obj_; }
     Engine& engine() const { return *engine_; }
@@ -56,6 +59,7 @@ private:
     Engine* engine_ = nullptr;
     Obj obj_;
     const ClassInfo* info_ = nullptr;
+    bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool removed_ = false;

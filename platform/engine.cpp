@@ -171,7 +171,7 @@ void Engine::awakeIfActive(Obj o) {
             b.awake();
             if (b.removed_ || !o.active()) continue;
         }
-        if (!b.enabledState_ && b.enabled) {
+        if (!b.enabledState_ && b.enabled_) {
             b.enabledState_ = true;
         }
         if (!b.started_ && std::find(pendingStart_.begin(), pendingStart_.end(), &b) == pendingStart_.end())
@@ -220,7 +220,7 @@ Behaviour* Engine::attach(Obj o, const ClassInfo& info, bool wake) {
         raw->awoken_ = true;
         raw->awake();
         if (!raw->removed_ && o.active()) {
-            raw->enabledState_ = raw->enabled;
+            raw->enabledState_ = raw->enabled_;
             pendingStart_.push_back(raw);
         }
     }
