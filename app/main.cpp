@@ -112,7 +112,7 @@ int runHeadless(const Options& o, const th::Registry& reg) {
             if (l == th::Log::Level::Error || l == th::Log::Level::Fault || l == th::Log::Level::Warn)
                 std::cerr << th::Log::levelName(l) << ": " << s << "\n";
         };
-        h->autoplay = autoplay::playUntil;
+        h->autoplay = [](th::Harness& hh, int t, double m) { return autoplay::playUntil(hh, t, m); };
         h->load(o.scene);
     } catch (const std::exception& e) {
         std::cerr << "tinyhands: " << e.what() << "\n";

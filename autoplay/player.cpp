@@ -1,5 +1,7 @@
 #include "player.h"
 
+#include <cstdio>
+
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
 
@@ -40,21 +42,45 @@ void Finger::rest(int frames) {
     for (int i = 0; i < frames; ++i) steps_.push_back({Step::Rest, pos_});
 }
 
-void Finger::step() {
-    if (steps_.empty()) return;
+namespace {
+std::string num(float f) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.9g", double(f));  // round-trips a float exactly
+    return b;
+}
+}  // namespace
+
+void Finger::step(std::vector<std::string>* transcript) {
+    auto note = [&](std::string line) {
+        if (transcript) transcript->push_back(std::move(line));
+    };
+    if (steps_.empty()) return note("frames 1");
     Step s = steps_.front();
     steps_.pop_front();
+    emitted_ = s.pos;
+    if (s.kind == Step::Down) down_ = true;
+    if (s.kind == Step::Up) down_ = false;
     auto& in = engine_.input();
     th::Vec3 px = in.camera().worldToScreen({s.pos.x, s.pos.y, 0});
     Vec2 screen{px.x, px.y};
     switch (s.kind) {
-        case Step::Down: in.pointerDown(th::Input::kMouse, screen); break;
-        case Step::Move: in.pointerMove(th::Input::kMouse, screen); break;
-        case Step::Up: in.pointerUp(th::Input::kMouse, screen); break;
-        case Step::Back: in.backReleased(); break;
-        case Step::Rest: break;
+        case Step::Down:
+            in.pointerDown(th::Input::kMouse, screen);
+            return note("press " + num(s.pos.x) + " " + num(s.pos.y));
+        case Step::Move:
+            in.pointerMove(th::Input::kMouse, screen);
+            return note("move " + num(s.pos.x) + " " + num(s.pos.y) + " 1");
+        case Step::Up: in.pointerUp(th::Input::kMouse, screen); return note("release");
+        case Step::Back: in.backReleased(); return note("back");
+        case Step::Rest: return note("frames 1");
     }
 }
+
+namespace {
+Closing gClosing = Closing::Replay;
+}
+void setClosing(Closing c) { gClosing = c; }
+Closing closing() { return gClosing; }
 
 std::unique_ptr<ScenePlayer> makeScenePlayer(int index) {
     switch (index) {
@@ -76,15 +102,17 @@ void Player::beforeFrame() {
         seenLoad_ = engine_.loadCount();
         scene_ = makeScenePlayer(engine_.sceneIndex());
         finger_.clear();
-        if (engine_.input().held()) engine_.input().pointerCancel();
     }
     if (scene_ && finger_.idle()) scene_->step(engine_, finger_);
-    finger_.step();
+    finger_.step(transcript_);
 }
 
-bool playUntil(th::Harness& h, int target, double maxSeconds) {
+bool playUntil(th::Harness& h, int target, double maxSeconds) { return playUntil(h, target, maxSeconds, nullptr); }
+
+bool playUntil(th::Harness& h, int target, double maxSeconds, std::vector<std::string>* transcript) {
     th::Engine& e = h.engine();
     Player player(e);
+    player.record(transcript);
     uint64_t startLoads = e.loadCount();
     double until = e.time() + maxSeconds;
     while (e.time() < until) {

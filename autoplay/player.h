@@ -4,6 +4,8 @@
 // like a finger. One file a scene; each scene's player decides, frame by
 // frame, what the finger does next.
 #include <deque>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "platform/engine.h"
@@ -27,9 +29,14 @@ public:
     void release();
     void back();
     void rest(int frames);
-    void clear() { steps_.clear(); }
-    // Emits this frame's event; called once before every frame.
-    void step();
+    // Forgets what was planned; a finger still down is lifted first.
+    void clear() {
+        steps_.clear();
+        if (down_) steps_.push_back({Step::Up, emitted_});
+    }
+    // Emits this frame's event; called once before every frame. With a
+    // transcript, each frame is written as a harness script line.
+    void step(std::vector<std::string>* transcript = nullptr);
     th::Vec2 at() const { return pos_; }
 
 private:
@@ -40,7 +47,8 @@ private:
     th::Engine& engine_;
     std::deque<Step> steps_;
     th::Vec2 pos_{};     // where the last queued step leaves the finger
-    th::Vec2 emitted_{};
+    th::Vec2 emitted_{};  // where the last emitted step put the finger
+    bool down_ = false;
 };
 
 class ScenePlayer {
@@ -61,22 +69,32 @@ std::unique_ptr<ScenePlayer> makeS4Player();
 std::unique_ptr<ScenePlayer> makeS5Player();
 std::unique_ptr<ScenePlayer> makeS6Player();
 
+// How the last scene's player ends a pass: replay (back to scene 1) or home.
+enum class Closing { Replay, Home };
+void setClosing(Closing c);
+Closing closing();
+
 class Player {
 public:
     explicit Player(th::Engine& e) : engine_(e), finger_(e) {}
     // Call before every engine frame.
     void beforeFrame();
+    // Every frame the player plays, as a harness script that replays it.
+    void record(std::vector<std::string>* transcript) { transcript_ = transcript; }
 
 private:
     th::Engine& engine_;
     Finger finger_;
     std::unique_ptr<ScenePlayer> scene_;
     uint64_t seenLoad_ = 0;
+    std::vector<std::string>* transcript_ = nullptr;
 };
 
 // Plays until build index `target` has been loaded (a new load, not the
 // current scene); false when `maxSeconds` of game time pass first.
 bool playUntil(th::Harness& h, int target, double maxSeconds);
+// The same, writing every frame it plays as script lines.
+bool playUntil(th::Harness& h, int target, double maxSeconds, std::vector<std::string>* transcript);
 
 // Helpers the scene players share.
 th::Vec2 where(th::Engine& e, const char* name);          // world position, x and y

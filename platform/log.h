@@ -45,7 +45,7 @@ private:
     std::deque<Line> lines_;
     std::set<std::string> seen_;
     uint64_t faults_ = 0;
-    static constexpr size_t kMaxLines = 20000;  // long runs keep the newest
+    static constexpr size_t kMaxLines = 4096;  // long runs keep the newest
 };
 
 }  // namespace th

@@ -3,6 +3,7 @@
 // call passes through one recorder (kept in order with its arguments) before it
 // reaches the backend, so headless runs and the window log the same calls.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -79,7 +80,9 @@ public:
     void setCursorVisible(bool on);
     bool cursorVisible() const { return cursorVisible_; }
 
-    const std::vector<RecordedCall>& calls() const { return calls_; }
+    // The newest calls (a long run keeps a bounded record).
+    const std::deque<RecordedCall>& calls() const { return calls_; }
+    uint64_t callCount() const { return callCount_; }  // every call ever made
     void clearCalls() { calls_.clear(); }
 
 private:
@@ -89,7 +92,9 @@ private:
     AdsBackend* ads_;
     DeviceBackend* device_;
     std::function<void(const std::string&)> log_;
-    std::vector<RecordedCall> calls_;
+    std::deque<RecordedCall> calls_;
+    uint64_t callCount_ = 0;
+    static constexpr size_t kMaxCalls = 4096;
     int nextHandle_ = 1;
     bool quit_ = false;
     bool cursorVisible_ = true;

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.strict = false;
     o.frameBudget = 1200;
     th::Harness h(*reg, o);
-    h.autoplay = autoplay::playUntil;
+    h.autoplay = [](th::Harness& hh, int t, double m) { return autoplay::playUntil(hh, t, m); };
     std::ostringstream out;
     try {
         h.runScript(std::string(reinterpret_cast<const char*>(data), size), out);
