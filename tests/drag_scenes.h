@@ -1,0 +1,85 @@
+#pragma once
+// The ten-piece and the light and wire scenes, played from their real files
+// through the harness. The build table around them is the test's own: index 1
+// and 2 are the shipped files, 0 and 3 small stand-ins, so "next" can be seen
+// to load the following scene whatever state the neighbours are in.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/register.h"
+#include "menu_launch.h"
+#include "platform/engine.h"
+#include "platform/harness/harness.h"
+#include "platform/tween/tweens.h"
+
+namespace dragtest {
+
+class Scenes : public ::testing::Test {
+protected:
+    th::Registry reg;
+    menutest::FakeAudio audio;
+    std::unique_ptr<menutest::Assets> assets;
+    std::unique_ptr<th::Harness> h;  // last: it goes before the backends it uses
+
+    Scenes() { registerGame(reg); }
+    ~Scenes() override { h.reset(); }
+
+    // Opens build index `scene` of the table [stand-in, s1, s2, stand-in].
+    void open(int scene, uint64_t seed = 1) {
+        h.reset();
+        GameManager::resetForNewLaunch();
+        TsAdsManager::resetForNewLaunch();
+        BgSoundController::resetForNewLaunch();
+        std::string real = th::defaultAssetsDir() + "/scenes/";
+        assets = std::make_unique<menutest::Assets>(std::vector<std::string>{
+            menutest::kStandIn, menutest::readText(real + "s1.json"), menutest::readText(real + "s2.json"),
+            menutest::kStandIn});
+        th::Harness::Options o;
+        o.scene = -1;
+        o.seed = seed;
+        o.assetsDir = assets->dir();
+        h = std::make_unique<th::Harness>(reg, o);
+        audio = menutest::FakeAudio{};
+        audio.engine = &h->engine();
+        h->engine().setAudio(&audio);
+        h->load(scene);
+    }
+
+    th::Engine& e() { return h->engine(); }
+    th::Obj obj(const std::string& name) { return e().find(name); }
+    th::Vec2 at(const std::string& name) {
+        th::Vec3 p = obj(name).position();
+        return {p.x, p.y};
+    }
+    float alpha(const std::string& name) { return obj(name).sprite().color.a; }
+    int order(const std::string& name) { return obj(name).sprite().order; }
+    size_t tweensOn(const std::string& name) { return e().tweens().count(obj(name)); }
+    // Presses `piece` and carries it towards `target` over 20 frames, until
+    // `placed` holds, then lets go; the game time of the frame in which it
+    // was placed, or -1.
+    double carry(const std::string& piece, const std::string& target, const std::function<bool()>& placed) {
+        th::Vec2 from = at(piece), to = at(target);
+        h->press(from);
+        double placedAt = -1;
+        for (int f = 1; f <= 20 && placedAt < 0; ++f) {
+            h->move(from + (to - from) * (float(f) / 20), 1);
+            if (placed()) placedAt = e().time();
+        }
+        h->release();
+        return placedAt;
+    }
+    // Steps frames until `done` holds; false after `seconds` of game time.
+    bool waitFor(const std::function<bool()>& done, float seconds) {
+        double until = e().time() + seconds;
+        while (!done()) {
+            if (e().time() > until) return false;
+            h->frames(1);
+        }
+        return true;
+    }
+};
+
+}  // namespace dragtest
