@@ -12,7 +12,8 @@
 
 class mainmenu : public th::Behaviour {
 public:
-    // Editor values: set in the scene, never assigned here.
+    // Policy, CloseBtns, FillingBar, LoadingBg, f1 to f4, play and rate are
+    // set in the scene and never assigned here.
     th::Obj Policy;     // the privacy panel
     th::Obj CloseBtns;  // the panel's close button
     bool check = false;  // the Back key may open the exit dialog
