@@ -78,7 +78,7 @@ inline float inOutElastic(float t) {
 
 }  // namespace ease_detail
 
-inline float ease(Ease e, float t) {
+[[gnu::always_inline]] inline float ease(Ease e, float t) {
     using namespace ease_detail;
     switch (e) {
     case Ease::Linear: return t;

@@ -11,6 +11,7 @@ namespace {
 
 // Frame steps add up in floating point; a tween counts as arrived this close.
 constexpr double kEps = 1e-6;
+constexpr uint8_t kAllAxes = TweenRequest::X | TweenRequest::Y | TweenRequest::Z;
 
 // Once, against the current angle: never more than half a turn the "wrong" way.
 float adjustAngle(float target, float current) {
@@ -26,6 +27,10 @@ double wrap(double clock, double period) {
 }
 
 void setAxes(Vec3& p, uint8_t axes, const float* v) {
+    if (axes == kAllAxes) {
+        p = {v[0], v[1], v[2]};
+        return;
+    }
     if (axes & TweenRequest::X) p.x = v[0];
     if (axes & TweenRequest::Y) p.y = v[1];
     if (axes & TweenRequest::Z) p.z = v[2];
@@ -47,40 +52,36 @@ Tweens::Channel Tweens::channelOf(const TweenRequest& r) {
 
 Vec3 Tweens::read(Channel c, Obj o) const {
     switch (c) {
-    case Channel::WorldPos: return o.position();
     case Channel::LocalPos: return o.localPosition();
     case Channel::Scale: return o.scale();
+    case Channel::WorldPos: return o.position();
     case Channel::WorldRot: return {0, 0, o.rotation()};
     case Channel::LocalRot: return {0, 0, o.localRotation()};
     }
     return {};
 }
 
-// Roots and local channels are written straight into the object, as Obj's own
-// setters do; only world values under a parent go the long way.
-inline void Tweens::put(Channel c, uint32_t index, uint32_t gen, ObjectData* d, uint8_t axes, const float* v) {
-    switch (c) {
-    case Channel::WorldPos:
-        if (d->parent != kNoIndex) {
-            Obj o(&engine_, index, gen);
-            Vec3 p = o.position();
-            setAxes(p, axes, v);
-            o.setPosition(p);
-            return;
-        }
-        [[fallthrough]];
-    case Channel::LocalPos: setAxes(d->localPos, axes, v); return;
-    case Channel::Scale: setAxes(d->localScale, axes, v); return;
-    case Channel::WorldRot:
-        if (!(axes & TweenRequest::Z)) return;
-        if (d->parent != kNoIndex) {
-            Obj(&engine_, index, gen).setRotation(v[2]);
-            return;
-        }
-        [[fallthrough]];
-    case Channel::LocalRot:
-        if (axes & TweenRequest::Z) d->localRot = normalizeDegrees(v[2]);
-        return;
+// Local values, and world positions of roots, are written straight into the
+// object as Obj's own setters do; rotations and world values under a parent
+// go the long way.
+inline void Tweens::put(const Live& t, ObjectData* d, const float* v) {
+    if (t.channel == Channel::Scale)
+        setAxes(d->localScale, t.axes, v);
+    else if (t.channel == Channel::LocalPos || (t.channel == Channel::WorldPos && d->parent == kNoIndex)) [[likely]]
+        setAxes(d->localPos, t.axes, v);
+    else
+        putSlow(t, d, v);
+}
+
+void Tweens::putSlow(const Live& t, ObjectData* d, const float* v) {
+    Obj o(&engine_, t.index, t.gen);
+    if (t.channel == Channel::WorldPos) {  // under a parent
+        Vec3 p = o.position();
+        setAxes(p, t.axes, v);
+        o.setPosition(p);
+    } else if (t.axes & TweenRequest::Z) {
+        if (t.channel == Channel::WorldRot) o.setRotation(v[2]);
+        else d->localRot = normalizeDegrees(v[2]);
     }
 }
 
@@ -95,7 +96,7 @@ uint32_t Tweens::newInfo() {
 }
 
 void Tweens::retire(Live& t) {
-    t.state = State::Done;
+    t.mode = Mode::Done;
     freeInfos_.push_back(t.info);
     anyDone_ = true;
 }
@@ -142,7 +143,7 @@ void Tweens::add(const TweenRequest& r) {
     if (q.dir == TweenDir::From) {
         in.home = read(t.channel, r.object);
         const float v[3] = {q.values.x, q.values.y, q.values.z};
-        put(t.channel, t.index, t.gen, d, t.axes, v);
+        put(t, d, v);
     }
     if (q.wait > 0) {
         incoming_.push_back(t);
@@ -160,8 +161,7 @@ Tweens::Start Tweens::start(Live& t) {
     const TweenRequest& q = infos_[t.info].req;
     for (auto* list : {&live_, &incoming_})
         for (Live& other : *list) {
-            if (&other == &t || other.state != State::Running || other.index != t.index || other.gen != t.gen)
-                continue;
+            if (&other == &t || !other.running() || other.index != t.index || other.gen != t.gen) continue;
             const TweenRequest& oq = infos_[other.info].req;
             if (oq.kind != q.kind || oq.dir != q.dir) continue;
             if (oq == q) return Start::Dropped;
@@ -192,20 +192,51 @@ Tweens::Start Tweens::start(Live& t) {
         duration = q.unitsPerSecond > 0 ? std::sqrt(dist2) / q.unitsPerSecond : 0;
     }
     if (duration <= kEps) {
-        put(t.channel, t.index, t.gen, o.data(), t.axes, t.to);
+        put(t, o.data(), t.to);
         return Start::Ended;
     }
-    t.duration = float(duration);
     t.inv = float(1.0 / duration);
-    t.state = State::Running;
+    // Never above the float just below 1, so long tweens arrive in their frame too.
+    t.endU = std::min(float(1.0 - kEps / duration), 1.0f - 0x1p-23f);
+    t.mode = t.loop == Loop::Restart ? Mode::Restart : t.loop == Loop::PingPong ? Mode::PingPong : Mode::Once;
     return Start::Running;
+}
+
+// Everything but a running one-shot: a delay running out, and loops. Gives
+// the point on the curve, or false when there is nothing to write this frame.
+bool Tweens::phase(Live& t, ObjectData* d, float& u) {
+    if (t.mode == Mode::Waiting) {
+        if (t.clock < -kEps) return false;
+        const double played = std::max(0.0, t.clock);
+        switch (start(t)) {
+        case Start::Dropped: retire(t); return false;
+        case Start::Ended: complete(t); return false;
+        case Start::Running: break;
+        }
+        t.clock = played;
+    }
+    u = float(t.clock) * t.inv;
+    if (t.mode == Mode::Once) {
+        if (u < t.endU) return true;
+        put(t, d, t.to);
+        complete(t);
+        return false;
+    }
+    const double dur = 1.0 / double(t.inv);
+    const double period = t.mode == Mode::Restart ? dur : 2 * dur;
+    if (t.clock >= period - kEps) {
+        t.clock = wrap(t.clock, period);
+        u = float(t.clock) * t.inv;
+    }
+    if (u > 1) u = 2 - u;  // ping-pong's way back plays the curve backwards
+    return true;
 }
 
 void Tweens::stop(Obj o) {
     if (o.engine() != &engine_) return;
     for (auto* list : {&live_, &incoming_})
         for (Live& t : *list)
-            if (t.state != State::Done && t.index == o.index() && t.gen == o.generation()) retire(t);
+            if (t.mode != Mode::Done && t.index == o.index() && t.gen == o.generation()) retire(t);
 }
 
 void Tweens::step(float dt) {
@@ -215,7 +246,7 @@ void Tweens::step(float dt) {
     if (!incoming_.empty()) {
         size_t keep = 0;
         for (Live& t : incoming_) {
-            if (t.state == State::Done) continue;
+            if (t.mode == Mode::Done) continue;
             if (infos_[t.info].born < frame) live_.push_back(t);
             else incoming_[keep++] = t;
         }
@@ -224,65 +255,32 @@ void Tweens::step(float dt) {
 
     // Completions may add (to incoming_), stop or destroy: live_ keeps its
     // size and place until the loop is over, and entries are only marked.
+    // Completions may add (to incoming_), stop or destroy: live_ keeps its
+    // size and place until the loop is over, and entries are only marked.
     const size_t n = live_.size();
     for (size_t i = 0; i < n; ++i) {
         Live& t = live_[i];
-        if (t.state == State::Done) continue;
+        if (t.mode == Mode::Done) continue;
         ObjectData* d = engine_.data(t.index, t.gen);
         if (!d) {
             retire(t);  // its object is gone: ends without a word
             continue;
         }
         t.clock += dt;
-        if (t.state == State::Waiting) [[unlikely]] {
-            if (t.clock < -kEps) continue;
-            const double played = std::max(0.0, t.clock);
-            Start s = start(t);
-            if (s == Start::Dropped) {
-                retire(t);
-                continue;
-            }
-            if (s == Start::Ended) {
-                complete(t);
-                continue;
-            }
-            t.clock = played;
-        }
-
-        double c = t.clock;
-        const double dur = t.duration;
-        float u;
-        switch (t.loop) {
-        case Loop::None:
-            if (c >= dur - kEps) {
-                put(t.channel, t.index, t.gen, d, t.axes, t.to);
-                complete(t);
-                continue;
-            }
-            u = float(c) * t.inv;
-            break;
-        case Loop::Restart:
-            if (c >= dur - kEps) t.clock = c = wrap(c, dur);
-            u = float(c) * t.inv;
-            break;
-        case Loop::PingPong:
-            if (c >= 2 * dur - kEps) t.clock = c = wrap(c, 2 * dur);
-            u = float(c) * t.inv;
-            if (u > 1) u = 2 - u;  // the way back plays the curve backwards
-            break;
-        default: u = 0;
-        }
+        float u = float(t.clock) * t.inv;
+        if (t.mode != Mode::Once || u >= t.endU) [[unlikely]]
+            if (!phase(t, d, u)) continue;
         const float e = ease(t.curve, u), k = 1 - e;
         const float v[3] = {t.from[0] * k + t.to[0] * e, t.from[1] * k + t.to[1] * e, t.from[2] * k + t.to[2] * e};
-        put(t.channel, t.index, t.gen, d, t.axes, v);
+        put(t, d, v);
     }
 
     if (anyDone_) {
         anyDone_ = false;
-        std::erase_if(live_, [](const Live& t) { return t.state == State::Done; });
+        std::erase_if(live_, [](const Live& t) { return t.mode == Mode::Done; });
     }
     for (Live& t : incoming_)
-        if (t.state != State::Done) live_.push_back(t);
+        if (t.mode != Mode::Done) live_.push_back(t);
     incoming_.clear();
 }
 
@@ -290,7 +288,7 @@ size_t Tweens::count() const {
     size_t n = 0;
     for (auto* list : {&live_, &incoming_})
         for (const Live& t : *list)
-            if (t.state != State::Done && engine_.data(t.index, t.gen)) ++n;
+            if (t.mode != Mode::Done && engine_.data(t.index, t.gen)) ++n;
     return n;
 }
 
@@ -299,7 +297,7 @@ size_t Tweens::count(Obj o) const {
     size_t n = 0;
     for (auto* list : {&live_, &incoming_})
         for (const Live& t : *list)
-            if (t.state != State::Done && t.index == o.index() && t.gen == o.generation()) ++n;
+            if (t.mode != Mode::Done && t.index == o.index() && t.gen == o.generation()) ++n;
     return n;
 }
 

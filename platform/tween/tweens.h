@@ -128,22 +128,25 @@ public:
     size_t count(Obj o) const;
 
 private:
-    enum class State : uint8_t { Waiting, Running, Done };
-    enum class Channel : uint8_t { WorldPos, LocalPos, Scale, WorldRot, LocalRot };
+    // Once, Restart and PingPong are running; Waiting counts down its delay.
+    enum class Mode : uint8_t { Once, Restart, PingPong, Waiting, Done };
+    enum class Channel : uint8_t { LocalPos, Scale, WorldPos, WorldRot, LocalRot };
     enum class Start : uint8_t { Dropped, Ended, Running };
 
     // What every step reads, kept small and contiguous.
     struct Live {
         uint32_t index = 0, gen = 0;  // the object's handle
         double clock = 0;             // seconds played; below zero while the delay runs
-        float duration = 0, inv = 0;  // inv = 1 / duration
+        float inv = 0;                // 1 / duration
+        float endU = 0;               // a one-shot has arrived once clock * inv reaches this
         float from[3]{}, to[3]{};
         uint32_t info = 0;  // into infos_
-        Ease curve = Ease::Linear;
+        Mode mode = Mode::Waiting;
         Loop loop = Loop::None;
+        Ease curve = Ease::Linear;
         Channel channel = Channel::WorldPos;
         uint8_t axes = 0;
-        State state = State::Waiting;
+        bool running() const { return mode <= Mode::PingPong; }
     };
     // What a start, a replacement or a completion needs.
     struct Info {
@@ -153,11 +156,13 @@ private:
     };
 
     Start start(Live& t);
+    bool phase(Live& t, ObjectData* d, float& u);
     void retire(Live& t);
     void complete(Live& t);  // retires it, then calls its completion (if any)
     uint32_t newInfo();
     Vec3 read(Channel c, Obj o) const;
-    void put(Channel c, uint32_t index, uint32_t gen, ObjectData* d, uint8_t axes, const float* v);
+    void put(const Live& t, ObjectData* d, const float* v);
+    void putSlow(const Live& t, ObjectData* d, const float* v);
     static Channel channelOf(const TweenRequest& r);
 
     Engine& engine_;
