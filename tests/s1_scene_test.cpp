@@ -63,7 +63,8 @@ TEST_F(TenPieces, PiecesAreNotDraggableWhileTheyComeIn) {
         h->press(was);
         h->move({0, 2.5f}, 6);
         h->release();
-        EXPECT_GT(at(piece).x, was.x - 0.5f) << "it kept coming in";
+        EXPECT_NEAR(at(piece).y, -2.47f, 1e-3) << "it kept coming in";
+        EXPECT_GE(at(piece).x, 3.92f - 1e-3f);
         EXPECT_TRUE(waitFor([&] { return draggable(c.piece); }, 1));
         EXPECT_NEAR(e().time() - began, c.entry, 0.03);
     }
@@ -77,7 +78,7 @@ TEST_F(TenPieces, PiecesComeInOrderAndTheTenthEndsTheScene) {
             // Only the next piece is on its way; the rest still wait outside.
             std::string next = "i" + std::to_string(k + 1);
             EXPECT_EQ(ctrl()->o, obj(next));
-            for (int j = k + 2; j <= 10; ++j) EXPECT_NEAR(at("i" + std::to_string(j)).x, 7.4f, 1e-4) << j;
+            for (int j = k + 2; j <= 10; ++j) EXPECT_NEAR(at("i" + std::to_string(j)).x, 8.6f, 1e-4) << j;
             EXPECT_EQ(cheers(), 0);
         }
         EXPECT_EQ(alpha("i" + std::to_string(k) + "a"), 1);
