@@ -1,4 +1,5 @@
 #include "platform/behaviour.h"
 #include "shared/register_parts.h"
+#include "shared/trigger/collision_script.h"
 
-void registerTriggerAttachment(th::Registry& /*registry*/) {}
+void registerTriggerAttachment(th::Registry& registry) { registry.add<game::CollisionScript>("CollisionScript"); }

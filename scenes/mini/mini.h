@@ -1,0 +1,41 @@
+#pragma once
+// The mini game's controller. Each turn: one of the three items is chosen,
+// the bomb is put next to its holder, the other holders become trigger
+// volumes, and a count runs from 10 to 0 (the flare at 1). Dragging the item
+// into an empty holder (CollisionScript on the item) saves it; at 0 the score
+// is counted and the scene reloads for the next turn. What lasts from turn to
+// turn is in GameManager: tryy, save, kill, m.
+#include "platform/behaviour.h"
+
+namespace game {
+
+class mini : public th::Behaviour {
+public:
+    int rand = 1;   // the chosen item's number, 1 to 3
+    int i = 10;     // the count
+    th::Obj count;  // labels: the count, the losses, the saves
+    th::Obj k;
+    th::Obj s;
+    th::Obj f1, f2, f3;  // the items, each a child of its holder in the scene
+    th::Obj bomb;
+
+    static void describe(th::ClassBuilder<mini>& c);
+
+    void start() override;
+    void plaay();
+    void re();
+    void gonext();
+    void again();
+    void movebomb();
+    void addCol(th::Obj e);
+    void countdown(float duration);
+    void rBox();
+
+    static constexpr int kSeries = 10;  // saves that end the series
+    static constexpr const char* kHolders[] = {"b1", "b2", "b3", "b4", "b5", "b6"};
+
+private:
+    void showCounts();
+};
+
+}  // namespace game

@@ -1,0 +1,460 @@
+// The fish tank scene, played from its real file through the harness: the
+// net, the catch and the carry, the hand's drag, the drain and the items.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/register.h"
+#include "autoplay/player.h"
+#include "menu_launch.h"
+#include "platform/engine.h"
+#include "platform/harness/harness.h"
+#include "platform/tween/tweens.h"
+#include "scenes/s3/s3.h"
+#include "scenes/s3/s3_dec.h"
+#include "scenes/s3/s3_drag.h"
+#include "shared/services/game_manager.h"
+
+namespace {
+
+using th::Obj;
+using th::Vec2;
+using th::Vec3;
+
+const char* kFish[] = {"f1", "f2", "f3", "f4"};
+
+class FishTank : public ::testing::Test {
+protected:
+    th::Registry reg;
+    menutest::FakeAudio audio;
+    std::unique_ptr<th::Harness> h;
+
+    FishTank() { registerGame(reg); }
+    ~FishTank() override {
+        h.reset();
+        forget();
+    }
+    static void forget() {
+        GameManager::resetForNewLaunch();
+        TsAdsManager::resetForNewLaunch();
+        BgSoundController::resetForNewLaunch();
+    }
+
+    // A fresh launch straight into the scene, or through the main menu first
+    // (so the advert manager of the launch is up).
+    void open(bool viaMenu = false, uint64_t seed = 1) {
+        h.reset();
+        forget();
+        th::Harness::Options o;
+        o.scene = -1;
+        o.seed = seed;
+        h = std::make_unique<th::Harness>(reg, o);
+        audio = menutest::FakeAudio{};
+        audio.engine = &h->engine();
+        h->engine().setAudio(&audio);
+        if (viaMenu) {
+            h->load(0);
+            h->frames(2);
+        }
+        h->load(3);
+    }
+
+    th::Engine& e() { return h->engine(); }
+    GameManager& gm() { return GameManager::Instance(); }
+    game::s3& ctrl() { return *e().find("s3").get<game::s3>(); }
+    Obj obj(const std::string& n) { return e().find(n); }
+    Vec2 at(const std::string& n) {
+        Vec3 p = obj(n).position();
+        return {p.x, p.y};
+    }
+    int drags(const char* n) {
+        int k = 0;
+        for (th::Behaviour* b : obj(n).behaviours()) k += b->className() == "s3_drag";
+        return k;
+    }
+    // Where a finger lands on an object: its collider's middle.
+    Vec2 grip(const std::string& n) {
+        Obj o = obj(n);
+        return o.worldAffine().apply(o.collider()->offset);
+    }
+    bool waitFor(const std::function<bool()>& done, float seconds) {
+        double until = e().time() + seconds;
+        while (!done()) {
+            if (e().time() > until) return false;
+            h->frames(1);
+        }
+        return true;
+    }
+    // The hand has come in and can be dragged.
+    void handReady() {
+        h->frames(1);
+        // The fish stand still, out of the net's reach, until a test puts one in it.
+        for (const char* f : kFish) {
+            th::stopTweens(obj(f));
+            obj(f).setPosition({-2.6f, -1.3f, 0});
+        }
+        ASSERT_TRUE(waitFor([&] { return drags("hand") == 1; }, 2));
+    }
+    // Presses the hand and carries it (over 20 frames) until the hand itself
+    // would stand at `hand`; the finger stays down.
+    void holdHandAt(Vec2 hand) {
+        Vec2 from = grip("hand");
+        h->press(from);
+        h->move(from + (hand - at("hand")), 20);
+    }
+    // Puts a fish (or anything) into the middle of the net's volume.
+    void intoNet(const std::string& n) {
+        Obj net = obj("h");
+        Vec2 bag = net.worldAffine().apply(net.collider()->offset);
+        th::stopTweens(obj(n));
+        obj(n).setPosition({bag.x, bag.y, 0});
+        h->frames(1);
+    }
+    void expectAt(const std::string& n, Vec2 p, float tol = 1e-4f) {
+        EXPECT_NEAR(at(n).x, p.x, tol) << n;
+        EXPECT_NEAR(at(n).y, p.y, tol) << n;
+    }
+};
+
+TEST_F(FishTank, StartSetsTheSceneUpAndTheHandComesIn) {
+    open();
+    // The child counts mean fish and items only.
+    for (const char* n : {"bowl", "h", "tub2"}) EXPECT_EQ(obj(n).childCount(), 0) << n;
+    EXPECT_EQ(obj("h").parent(), obj("hand"));
+    h->frames(1);
+    EXPECT_EQ(ctrl().objects.size(), 8u);
+    EXPECT_FALSE(obj("w").button().enabled);
+    EXPECT_EQ(obj("ww").sprite().color.a, 0);
+    for (const char* f : kFish) EXPECT_EQ(e().tweens().count(obj(f)), 1u) << f;
+    EXPECT_EQ(drags("hand"), 0);
+    h->wait(1.0f);
+    expectAt("hand", {game::s3::kHandX, game::s3::kHandInY});
+    EXPECT_EQ(drags("hand"), 1);
+    EXPECT_EQ(e().tweens().count(obj("hand")), 1u);  // its pulse
+    EXPECT_EQ(gm().selected, 0);
+}
+
+// One dip catches one fish: with the flag at 0 a fish in the net is ignored,
+// after a dip it is caught, and the next fish before another dip is ignored.
+TEST_F(FishTank, TheNetCatchesOnlyWhenDippedAndOneFishPerDip) {
+    struct Case {
+        const char* what;
+        bool dip;
+        bool caught;
+    } cases[] = {{"net out of the tank", false, false}, {"net dipped", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        handReady();
+        if (c.dip) {
+            holdHandAt({0, -0.5f});
+            EXPECT_EQ(gm().selected, 1);
+        }
+        intoNet("f2");
+        if (!c.caught) {
+            EXPECT_EQ(obj("f2").parent(), Obj{});
+            EXPECT_EQ(drags("hand"), 1);
+            EXPECT_EQ(gm().s, "");
+            continue;
+        }
+        EXPECT_EQ(obj("f2").parent(), obj("h"));
+        Vec3 hang = obj("f2").localPosition();
+        EXPECT_NEAR(hang.x, -0.06f, 1e-5);
+        EXPECT_NEAR(hang.y, -0.61f, 1e-5);
+        EXPECT_EQ(drags("hand"), 0);
+        EXPECT_EQ(gm().selected, 0);
+        EXPECT_EQ(gm().s, "f2");
+        EXPECT_EQ(ctrl().c, obj("f2"));
+        // The finger is still down, but the hand no longer follows it.
+        Vec2 hand = at("hand");
+        h->move(h->pointerWorld() + Vec2{0.5f, 0.5f}, 1);
+        EXPECT_NE(at("hand").x, hand.x + 0.5f);
+        // A second fish before the next dip is ignored.
+        intoNet("f3");
+        EXPECT_EQ(obj("f3").parent(), Obj{});
+        EXPECT_EQ(obj("h").childCount(), 1);
+        h->release();
+    }
+}
+
+// A whole catch: the carry, the tip, the pour into the bowl and the way back.
+TEST_F(FishTank, ACaughtFishIsCarriedAndTippedIntoTheBowl) {
+    open();
+    handReady();
+    holdHandAt({-1.0f, -0.6f});
+    intoNet("f1");
+    double caught = e().time();
+    h->release();
+    h->wait(1.0f);  // T7
+    expectAt("hand", {-3.75f, 0.45f}, 1e-3f);
+    h->wait(1.0f);  // T8, then the pour starts
+    EXPECT_NEAR(obj("hand").rotation(), 51.54f, 1e-2);
+    EXPECT_EQ(obj("f1").parent(), obj("bowl"));
+    EXPECT_EQ(obj("h").childCount(), 0);
+    EXPECT_TRUE(waitFor([&] { return drags("hand") == 1; }, 1.2f));  // bin4
+    EXPECT_NEAR(e().time() - caught, 3.0, 0.05);
+    Vec3 inBowl = obj("f1").localPosition();
+    EXPECT_NEAR(inBowl.x, -0.103f, 1e-4);
+    EXPECT_NEAR(inBowl.y, 0.1029f, 1e-4);
+    EXPECT_NEAR(obj("hand").rotation(), 0, 1e-4);
+    EXPECT_EQ(audio.count("fish"), 1);
+    h->wait(1.1f);  // T11
+    expectAt("hand", {game::s3::kHandX, game::s3::kHandBackY}, 1e-3f);
+    EXPECT_EQ(gm().selected, 0);
+}
+
+// The carry back out of the tank must not dip the net again on its way, from
+// anywhere in the rectangle the hand keeps to.
+TEST_F(FishTank, TheCarryNeverDipsTheNetAgain) {
+    Vec2 corners[] = {{1.0f, 0.44f}, {1.0f, -0.99f}, {-2.4f, 0.44f}, {-2.4f, -0.99f}};
+    for (Vec2 c : corners) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        open();
+        handReady();
+        holdHandAt({0, -0.5f});
+        h->move(h->pointerWorld() + (c + Vec2{c.x > 0 ? 0.8f : -0.8f, c.y > 0 ? 0.8f : -0.8f} - at("hand")), 20);
+        expectAt("hand", c, 1e-4f);
+        intoNet("f4");
+        h->release();
+        bool dipped = false;
+        waitFor([&] {
+            dipped = dipped || gm().selected != 0;
+            return drags("hand") == 1;
+        }, 4);
+        h->wait(1.2f);
+        EXPECT_FALSE(dipped || gm().selected != 0);
+        EXPECT_EQ(obj("f4").parent(), obj("bowl"));
+    }
+}
+
+// The hand's drag: free and snapped to its resting point while the net is out;
+// held in the tank's rectangle and left where it is let go once dipped.
+TEST_F(FishTank, TheHandIsClampedInTheTankAndSnapsBackOutsideIt) {
+    struct Case {
+        const char* what;
+        Vec2 to;        // where the finger would take the hand
+        bool dips;      // the net enters "box" on the way
+        Vec2 released;  // where the hand is after release
+        int order;
+    } cases[] = {
+        {"let go above the tank", {-3.0f, 2.2f}, false, {3.92f, -2.47f}, 70},
+        {"let go left of everything", {-5.0f, 0.5f}, false, {3.92f, -2.47f}, 70},
+        {"into the tank, then far right", {6.0f, -0.5f}, true, {1.0f, -0.5f}, 400},
+        {"into the tank, then far down left", {-6.0f, -3.0f}, true, {-2.4f, -0.99f}, 400},
+        {"into the tank, then up out of it", {0.0f, 3.0f}, true, {0.0f, 0.44f}, 400},
+        {"inside the rectangle", {-0.5f, -0.2f}, true, {-0.5f, -0.2f}, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        handReady();
+        if (c.dips) {
+            holdHandAt({0, -0.5f});
+        } else {
+            holdHandAt({at("hand").x, 2.2f});
+        }
+        EXPECT_EQ(gm().selected, c.dips ? 1 : 0);
+        EXPECT_EQ(obj("hand").sprite().order, 400);
+        EXPECT_EQ(e().tweens().count(obj("hand")), 0u);  // the press stopped the pulse
+        h->move(h->pointerWorld() + (c.to - at("hand")), 20);
+        h->release();
+        expectAt("hand", c.released);
+        EXPECT_EQ(obj("hand").position().z, 0);
+        EXPECT_EQ(obj("hand").sprite().order, c.order);
+        EXPECT_EQ(e().tweens().count(obj("hand")), 1u);  // every release pulses again
+    }
+}
+
+// Two fish in the net when the tip ends: both go into the bowl, each with its
+// own pour, and the hand's step after the pour runs once per fish.
+TEST_F(FishTank, TwoFishInTheNetAreBothCarried) {
+    open();
+    handReady();
+    holdHandAt({-1.0f, -0.6f});
+    intoNet("f1");
+    h->release();
+    EXPECT_EQ(e().tweens().count(obj("hand")), 1u);  // the carry
+    obj("f3").setParent(obj("h"));                   // a second one, hanging too
+    h->wait(2.0f);                                   // carry and tip
+    EXPECT_EQ(obj("h").childCount(), 0);
+    EXPECT_EQ(obj("f1").parent(), obj("bowl"));
+    EXPECT_EQ(obj("f3").parent(), obj("bowl"));
+    EXPECT_EQ(e().tweens().count(obj("f1")), 1u);
+    EXPECT_EQ(e().tweens().count(obj("f3")), 1u);
+    EXPECT_TRUE(waitFor([&] { return drags("hand") == 2; }, 1.2f));
+    EXPECT_EQ(audio.count("fish"), 2);
+    for (const char* f : {"f1", "f3"}) {
+        Vec3 p = obj(f).localPosition();
+        EXPECT_NEAR(p.x, -0.103f, 1e-4) << f;
+        EXPECT_NEAR(p.y, 0.1029f, 1e-4) << f;
+    }
+    // The next catch takes every one of the hand's drags away.
+    h->wait(1.1f);
+    holdHandAt({-1.0f, -0.6f});
+    intoNet("f2");
+    EXPECT_EQ(drags("hand"), 0);
+    h->release();
+}
+
+// The fish step: in the first frame with exactly four children in the bowl,
+// and once.
+TEST_F(FishTank, TheFishStepFiresOnceAtExactlyFourInTheBowl) {
+    open();
+    handReady();
+    Obj bowl = obj("bowl");
+    struct Step {
+        const char* add;  // put into the bowl (or, with a '-', taken out of it)
+        bool fires;
+    } steps[] = {{"f1", false}, {"f2", false}, {"f3", false}, {"d1", true}, {"f4", false}, {"-d1", false}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.add);
+        if (s.add[0] == '-') obj(s.add + 1).setParent(Obj{});
+        else obj(s.add).setParent(bowl);
+        obj("w").button().enabled = false;  // so a second firing would show
+        h->frames(1);
+        EXPECT_EQ(obj("w").button().enabled, s.fires);
+        EXPECT_EQ(obj("i").sprite().color.a, (s.fires || !ctrl().fishclear) ? 1.f : 0.f);
+        if (s.fires) {
+            EXPECT_FALSE(ctrl().fishclear);
+        }
+    }
+    // The table goes aside after a second, the hand off screen after 1.5 s.
+    Vec2 table = at("table");
+    h->wait(2.6f);
+    Vec3 t = obj("table").localPosition();
+    EXPECT_NEAR(t.x, -6.62f, 1e-3);
+    EXPECT_NEAR(t.y, -2.199f, 1e-3);
+    EXPECT_NE(at("table").x, table.x);
+    expectAt("hand", {8, 5}, 1e-3f);
+}
+
+// The finish: the first frame with exactly eight children in the tub, once;
+// it does not need the earlier phases.
+TEST_F(FishTank, TheFinishFiresOnceAtExactlyEightInTheTub) {
+    open(true);
+    h->frames(1);
+    Obj tub = obj("tub2");
+    auto videoAsks = [&] {
+        int n = 0;
+        for (auto& c : e().services().calls()) n += c.op == "videoReady";
+        return n;
+    };
+    for (int k = 1; k <= 7; ++k) obj("d" + std::to_string(k)).setParent(tub);
+    h->frames(1);
+    EXPECT_TRUE(ctrl().decclear);
+    EXPECT_EQ(videoAsks(), 0);
+    obj("d8").setParent(tub);
+    h->frames(1);
+    EXPECT_FALSE(ctrl().decclear);
+    EXPECT_EQ(videoAsks(), 1);
+    for (const char* fx : {"f1111", "f2222", "f3333"}) EXPECT_TRUE(obj(fx).particlesPlaying()) << fx;
+    EXPECT_EQ(audio.count("cheer1") + audio.count("cheer2") + audio.count("cheer3"), 1);
+    obj("f1").setParent(tub);  // nine
+    h->frames(1);
+    obj("f1").setParent(Obj{});  // eight again
+    h->frames(1);
+    EXPECT_EQ(videoAsks(), 1);
+    h->wait(1.0f);
+    expectAt("next", {3.79f, -2.59f}, 1e-3f);
+    EXPECT_EQ(e().tweens().count(obj("next")), 1u);  // its pulse
+    h->tap("next");
+    h->frames(1);
+    EXPECT_EQ(e().sceneIndex(), 4);
+}
+
+// The drain: the tap only after the fish step, and once.
+TEST_F(FishTank, TheTapDrainsTheTankOnceAndTheItemsWakeUp) {
+    open();
+    handReady();
+    h->tap("w");
+    EXPECT_FALSE(obj("tap").soundPlaying());  // not live yet
+    for (const char* f : kFish) obj(f).setParent(obj("bowl"));
+    h->frames(1);
+    h->tap("w");
+    EXPECT_TRUE(obj("tap").soundPlaying());
+    EXPECT_FALSE(obj("w").button().enabled);
+    EXPECT_EQ(obj("i").sprite().color.a, 0);
+    EXPECT_EQ(obj("ww").sprite().color.a, 1);
+    EXPECT_EQ(obj("wateer").sprite().color.a, 0);
+    h->wait(1.5f);
+    EXPECT_NEAR(obj("water").scale().y, 0.5f, 0.02f);
+    obj("w").button().enabled = true;  // even if it woke again, it is once-only
+    h->tap("w");
+    EXPECT_EQ(audio.count("fill"), 1);
+    h->wait(1.55f);
+    EXPECT_EQ(obj("water").scale().y, 0);
+    EXPECT_FALSE(obj("tap").soundPlaying());
+    for (Obj item : ctrl().objects) {
+        EXPECT_EQ(item.sprite().color.a, 1) << item.name();
+        EXPECT_NE(item.get<game::s3_dec>(), nullptr) << item.name();
+        EXPECT_EQ(e().tweens().count(item), 1u) << item.name();
+    }
+    h->wait(1.0f);
+    expectAt("tub2", {-3.85f, -2.199f}, 1e-3f);
+}
+
+// An item after the drain: placed the moment it comes near "o" (the family's
+// open square), else back to where its drag began.
+TEST_F(FishTank, ItemsGoIntoTheTubOnlyFromTheSpotAndElseBack) {
+    struct Case {
+        const char* what;
+        Vec2 off;  // from "o", where the item is let go
+        bool placed;
+    } cases[] = {
+        {"far from the spot", {3.0f, 1.0f}, false},
+        {"just right of the square", {0.45f, 0}, false},
+        {"just below the square", {0, -0.45f}, false},
+        {"inside the square's corner", {0.35f, -0.35f}, true},
+        {"on the spot", {0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        handReady();
+        for (const char* f : kFish) obj(f).setParent(obj("bowl"));
+        h->frames(1);
+        h->tap("w");
+        h->wait(3.1f);
+        Obj item = obj("d3");
+        ASSERT_NE(item.get<game::s3_dec>(), nullptr);
+        Vec3 home = item.position();
+        int sort = item.sprite().order;
+        Vec2 from = grip("d3");
+        Vec2 o = at("o");
+        h->press(from);
+        EXPECT_EQ(obj("ii").sprite().color.a, 1);
+        // Up or down to the end point's height first, then across, so the
+        // path itself never passes closer than the end point does.
+        Vec2 start = at("d3");
+        Vec2 corner{start.x, o.y + c.off.y};
+        h->move(from + (corner - start), 15);
+        h->move(from + (o + c.off - start), 15);
+        EXPECT_EQ(item.parent() == obj("tub2"), c.placed);
+        h->release();
+        EXPECT_EQ(obj("ii").sprite().color.a, 0);
+        if (c.placed) {
+            EXPECT_EQ(item.sprite().color.a, 0);
+            EXPECT_EQ(obj("o").sprite().color.a, 0);
+            EXPECT_EQ(item.get<game::s3_dec>(), nullptr);
+            EXPECT_EQ(e().tweens().count(item), 0u);
+            EXPECT_EQ(obj("tub2").childCount(), 1);
+            EXPECT_TRUE(obj("f111").particlesPlaying());
+        } else {
+            EXPECT_EQ(item.position(), home);
+            EXPECT_EQ(item.sprite().order, sort);
+            EXPECT_EQ(obj("o").sprite().color.a, 1);
+            EXPECT_EQ(obj("tub2").childCount(), 0);
+        }
+    }
+}
+
+TEST_F(FishTank, AutoplayCatchesDrainsClearsAndGoesOn) {
+    open();
+    ASSERT_TRUE(autoplay::playUntil(*h, 4, 240));
+    EXPECT_EQ(e().sceneName(), "mini");
+    EXPECT_EQ(gm().selected, 0);
+}
+
+}  // namespace
