@@ -122,7 +122,8 @@ void viaTweeny(benchmark::State& state) {
     report(state);
 }
 
-// The floor: what any tween system has to do at the least.
+// The floor: what any tween system has to do at the least. `write` takes
+// each tween's index and new value.
 struct Plain {
     float from[3], to[3];
     double clock;
@@ -130,7 +131,8 @@ struct Plain {
     th::Ease curve;
 };
 
-void floorLoop(benchmark::State& state) {
+template <class Write>
+void plainLoop(benchmark::State& state, Write write) {
     const auto specs = workload();
     for (auto _ : state) {
         state.PauseTiming();
@@ -139,7 +141,6 @@ void floorLoop(benchmark::State& state) {
         for (const Spec& s : specs)
             tweens.push_back({{s.from.x, s.from.y, s.from.z}, {s.to.x, s.to.y, s.to.z}, 0, 1 / s.seconds,
                               kCurves[s.curve]});
-        std::vector<th::Vec3> out(kTweens);
         state.ResumeTiming();
         for (int k = 0; k < kSteps; ++k)
             for (size_t i = 0; i < tweens.size(); ++i) {
@@ -147,16 +148,34 @@ void floorLoop(benchmark::State& state) {
                 t.clock += kDt;
                 float u = std::min(float(t.clock) * t.inv, 1.0f);
                 float e = th::ease(t.curve, u), w = 1 - e;
-                out[i] = {t.from[0] * w + t.to[0] * e, t.from[1] * w + t.to[1] * e, t.from[2] * w + t.to[2] * e};
+                write(i, th::Vec3{t.from[0] * w + t.to[0] * e, t.from[1] * w + t.to[1] * e,
+                                  t.from[2] * w + t.to[2] * e});
             }
-        benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     report(state);
 }
 
+void floorLoop(benchmark::State& state) {
+    std::vector<th::Vec3> out(kTweens);
+    plainLoop(state, [&](size_t i, th::Vec3 v) { out[i] = v; });
+    benchmark::DoNotOptimize(out.data());
+}
+
+// Not one of the three rows: the floor writing into 10,000 scene objects
+// through raw pointers, with no handle check. It shows what touching the
+// engine's objects costs by itself.
+void floorIntoObjects(benchmark::State& state) {
+    th::Registry reg;
+    th::Engine engine(reg, {});
+    std::vector<th::ObjectData*> objs;
+    for (int i = 0; i < kTweens; ++i) objs.push_back(engine.create("t" + std::to_string(i)).data());
+    plainLoop(state, [&](size_t i, th::Vec3 v) { objs[i]->localPos = v; });
+}
+
 BENCHMARK(ours)->Name("BM_TweenStep/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(viaTweeny)->Name("BM_TweenStep/tweeny")->Unit(benchmark::kMillisecond);
 BENCHMARK(floorLoop)->Name("BM_TweenStep/floor")->Unit(benchmark::kMillisecond);
+BENCHMARK(floorIntoObjects)->Name("BM_FloorIntoObjects")->Unit(benchmark::kMillisecond);
 
 }  // namespace

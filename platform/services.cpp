@@ -10,9 +10,12 @@ std::string flag(bool b) { return b ? "true" : "false"; }
 Services::Services() : ads_(&nullAds_), device_(&nullDevice_) {}
 
 void Services::record(std::string service, std::string op, std::vector<std::pair<std::string, std::string>> args) {
-    if (calls_.size() >= kMaxCalls) calls_.pop_front();
-    calls_.push_back({std::move(service), std::move(op), std::move(args)});
     ++callCount_;
+    if (calls_.size() >= kMaxCalls) {
+        calls_.pop_front();
+        ++dropped_;
+    }
+    calls_.push_back({std::move(service), std::move(op), std::move(args)});
 }
 
 int Services::bannerCreate(const std::string& unit, const std::string& size, BannerEdge edge) {

@@ -82,7 +82,8 @@ public:
 
     // The newest calls (a long run keeps a bounded record).
     const std::deque<RecordedCall>& calls() const { return calls_; }
-    uint64_t callCount() const { return callCount_; }  // every call ever made
+    uint64_t callCount() const { return callCount_; }  // every call ever made, repeats included
+    bool recordComplete() const { return dropped_ == 0; }
     void clearCalls() { calls_.clear(); }
 
 private:
@@ -94,6 +95,7 @@ private:
     std::function<void(const std::string&)> log_;
     std::deque<RecordedCall> calls_;
     uint64_t callCount_ = 0;
+    uint64_t dropped_ = 0;
     static constexpr size_t kMaxCalls = 4096;
     int nextHandle_ = 1;
     bool quit_ = false;
