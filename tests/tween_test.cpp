@@ -235,6 +235,16 @@ const ValueCase kValueCases[] = {
     {"time 0 with a delay applies when the delay ends",
      nullptr, [](Obj o) { return Tw::scaleTo(o).x(3).time(0).delay(0.5f); }, Watch::Scale,
      {{0, {1, 1, 1}}, {29, {1, 1, 1}}, {30, {3, 1, 1}}}},
+    {"a speed of zero (a faulty request) ends at once instead of never",
+     nullptr, [](Obj o) { return Tw::moveTo(o).x(3).speed(0); }, Watch::World, {{0, {3, 0, 0}}}},
+    {"local rotation under a turned parent",
+     [](World& w, Obj o) {
+         Obj p = w.engine.create("parent");
+         p.setRotation(100);
+         o.setParent(p, false);
+     },
+     [](Obj o) { return Tw::rotateTo(o).z(40).local().time(1); }, Watch::Angle,
+     {{30, {120, 0, 0}}, {60, {140, 0, 0}}}},
     {"rotate from puts the angle at once and turns back the short way",
      [](World&, Obj o) { o.setRotation(20); },
      [](Obj o) { return Tw::rotateFrom(o).z(-20).time(1); }, Watch::Angle,
