@@ -23,13 +23,17 @@
 //   (over the axes given) divided by s.
 // - Restart loops jump back to the start value each cycle; ping-pong plays to
 //   the end and back. Neither ever ends or calls its completion.
-// - A zero duration applies the end values at once and calls the completion.
-//   Without a delay that happens inside the request call itself.
+// - A zero duration applies the end values at once and calls the completion
+//   (loops too end at once, without one). Without a delay that happens inside
+//   the request call itself. A speed of zero or less is a faulty request: it
+//   is logged and ends at once the same way.
+// - Tweens keep running while their object is inactive.
 // - The request's frame adds no time: a one-second tween requested in frame N
 //   ends in the frame one second of game time later.
-// - Completions are called from the tween phase of the frame (by method name,
-//   on every behaviour of the target that has it). A stopped, replaced or
-//   dropped tween, or one whose object is destroyed, ends without one.
+// - Completions are called by method name, on every behaviour of the target
+//   that has it, from the tween phase of the frame (or from the request, see
+//   zero durations). A stopped, replaced or dropped tween, or one whose object
+//   is destroyed, ends without one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,8 +50,9 @@ enum class TweenKind : uint8_t { Move, Scale, Rotate };
 enum class TweenDir : uint8_t { To, From };
 enum class Loop : uint8_t { None, Restart, PingPong };
 
-// One request, as a value. Two requests are "equal" (rule of replacement) when
-// every member is.
+// One request, as a value. Two requests are equal, for replacement, when every
+// member is: a request without callback keys differs from one that names an
+// empty method on a target.
 struct TweenRequest {
     enum Axis : uint8_t { X = 1, Y = 2, Z = 4 };
 
