@@ -1,29 +1,83 @@
 #include "audio.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "synth.h"
 
 namespace th::sdl {
 
-SdlAudio::SdlAudio(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {}
+// SDL2_mixer is opened when sound starts, not linked: it brings two dozen codec
+// and sound-server libraries, several megabytes of memory that a silent scene
+// (or a machine without a sound card) never needs.
+struct SdlAudio::Mixer {
+    void* lib = nullptr;
+    int (*openAudioDevice)(int, Uint16, int, int, const char*, int) = nullptr;
+    int (*allocateChannels)(int) = nullptr;
+    Mix_Chunk* (*quickLoadRaw)(Uint8*, Uint32) = nullptr;
+    int (*playChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
+    int (*volume)(int, int) = nullptr;
+    int (*haltChannel)(int) = nullptr;
+    int (*playing)(int) = nullptr;
+    void (*pause)(int) = nullptr;
+    void (*resume)(int) = nullptr;
+    void (*freeChunk)(Mix_Chunk*) = nullptr;
+    void (*closeAudio)() = nullptr;
+
+    bool load(std::string& error) {
+        lib = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+        if (!lib) {
+            error = SDL_GetError();
+            return false;
+        }
+        bool ok = true;
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(lib, name));
+            ok = ok && fn;
+        };
+        get(openAudioDevice, "Mix_OpenAudioDevice");
+        get(allocateChannels, "Mix_AllocateChannels");
+        get(quickLoadRaw, "Mix_QuickLoad_RAW");
+        get(playChannelTimed, "Mix_PlayChannelTimed");
+        get(volume, "Mix_Volume");
+        get(haltChannel, "Mix_HaltChannel");
+        get(playing, "Mix_Playing");
+        get(pause, "Mix_Pause");
+        get(resume, "Mix_Resume");
+        get(freeChunk, "Mix_FreeChunk");
+        get(closeAudio, "Mix_CloseAudio");
+        if (!ok) error = "libSDL2_mixer lacks a function this game uses";
+        return ok;
+    }
+    ~Mixer() {
+        if (lib) SDL_UnloadObject(lib);
+    }
+};
+
+SdlAudio::SdlAudio(std::string assetsDir) : mix_(std::make_unique<Mixer>()), assetsDir_(std::move(assetsDir)) {}
 
 SdlAudio::~SdlAudio() {
     if (loader_.joinable()) loader_.join();
     if (opened_) {
-        Mix_HaltChannel(-1);
-        for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
-        Mix_CloseAudio();
+        mix_->haltChannel(-1);
+        for (auto& [name, c] : chunks_) mix_->freeChunk(c);
+        mix_->closeAudio();
     }
     if (ready() && !silent()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::start(std::function<void(const std::string&)> warn) {
+    if (started()) return;
     warn_ = std::move(warn);
     loader_ = std::thread([this] { load(); });
 }
 
 void SdlAudio::load() {
+    if (!mix_->load(loadError_)) {
+        silent_.store(true, std::memory_order_release);
+        ready_.store(true, std::memory_order_release);
+        return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         loadError_ = SDL_GetError();
         silent_.store(true, std::memory_order_release);
@@ -32,15 +86,15 @@ void SdlAudio::load() {
     }
     // No format changes allowed: SDL converts to the device, and the clips
     // are made in exactly this format.
-    if (Mix_OpenAudioDevice(kAudioRate, AUDIO_S16SYS, 2, kAudioBufferFrames, nullptr, 0) != 0) {
-        loadError_ = Mix_GetError();
+    if (mix_->openAudioDevice(kAudioRate, AUDIO_S16SYS, 2, kAudioBufferFrames, nullptr, 0) != 0) {
+        loadError_ = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         silent_.store(true, std::memory_order_release);
         ready_.store(true, std::memory_order_release);
         return;
     }
     opened_ = true;
-    Mix_AllocateChannels(32);
+    mix_->allocateChannels(32);
     channelVoice_.assign(32, 0);
     for (auto& name : clipNames(assetsDir_)) {
         Pcm pcm;
@@ -51,7 +105,7 @@ void SdlAudio::load() {
         }
         buffers_.push_back(std::move(pcm.samples));
         auto& buf = buffers_.back();
-        if (Mix_Chunk* c = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(buf.data()), Uint32(buf.size() * 2)))
+        if (Mix_Chunk* c = mix_->quickLoadRaw(reinterpret_cast<Uint8*>(buf.data()), Uint32(buf.size() * 2)))
             chunks_[name] = c;
     }
     ready_.store(true, std::memory_order_release);
@@ -91,18 +145,18 @@ unsigned SdlAudio::play(const std::string& clip, float volume, bool loop) {
 unsigned SdlAudio::start(unsigned voice, const std::string& clip, float volume, bool loop) {
     auto it = chunks_.find(clip);
     if (it == chunks_.end()) return 0;
-    int ch = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
+    int ch = mix_->playChannelTimed(-1, it->second, loop ? -1 : 0, -1);
     if (ch < 0 || size_t(ch) >= channelVoice_.size()) return 0;
-    Mix_Volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    mix_->volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
     channelVoice_[size_t(ch)] = voice;
-    if (paused_) Mix_Pause(ch);
+    if (paused_) mix_->pause(ch);
     return voice;
 }
 
 int SdlAudio::channelOf(unsigned voice) const {
     if (!ready() || silent() || voice == 0) return -1;
     for (size_t ch = 0; ch < channelVoice_.size(); ++ch)
-        if (channelVoice_[ch] == voice && Mix_Playing(int(ch))) return int(ch);
+        if (channelVoice_[ch] == voice && mix_->playing(int(ch))) return int(ch);
     return -1;
 }
 
@@ -110,7 +164,7 @@ void SdlAudio::stop(unsigned voice) {
     std::erase_if(pending_, [voice](const Pending& p) { return p.voice == voice; });
     int ch = channelOf(voice);
     if (ch >= 0) {
-        Mix_HaltChannel(ch);
+        mix_->haltChannel(ch);
         channelVoice_[size_t(ch)] = 0;
     }
 }
@@ -118,8 +172,8 @@ void SdlAudio::stop(unsigned voice) {
 void SdlAudio::setPaused(bool paused) {
     paused_ = paused;
     if (ready() && !silent()) {
-        if (paused) Mix_Pause(-1);
-        else Mix_Resume(-1);
+        if (paused) mix_->pause(-1);
+        else mix_->resume(-1);
     }
 }
 

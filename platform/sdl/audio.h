@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +30,9 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Starts the loader thread. `warn` gets the one line when there is no device.
+    // Starts the loader thread (once). `warn` gets the one line when there is no device.
     void start(std::function<void(const std::string&)> warn);
+    bool started() const { return loader_.joinable() || ready(); }
     // Once a frame on the main thread: starts plays that waited for the loader.
     void pump();
     // Waits for the loader (tests).
@@ -53,6 +55,8 @@ private:
         uint64_t askedAt;  // SDL ticks
     };
     void load();
+    struct Mixer;
+    std::unique_ptr<Mixer> mix_;
     unsigned start(unsigned voice, const std::string& clip, float volume, bool loop);
 
     std::string assetsDir_;

@@ -119,7 +119,16 @@ void Painter::quad(SDL_Texture* tex, const Affine& m, const Viewport& v, float x
             verts_.push_back({at(p, fx1, fy0), c, at(t, fx1, fy0)});
             verts_.push_back({at(p, fx1, fy1), c, at(t, fx1, fy1)});
             verts_.push_back({at(p, fx0, fy1), c, at(t, fx0, fy1)});
-            for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+            // The two triangles share the top-left to bottom-right diagonal on
+            // screen: only then does the software renderer see a rectangle and
+            // blit it, instead of rasterising two triangles.
+            const SDL_FPoint& a = verts_[size_t(base)].position;
+            const SDL_FPoint& b = verts_[size_t(base) + 2].position;
+            bool diag02 = (a.x - b.x) * (a.y - b.y) > 0;
+            if (diag02)
+                for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+            else
+                for (int k : {1, 2, 3, 1, 3, 0}) indices_.push_back(base + k);
         }
     ++quads_;
 }
@@ -202,13 +211,18 @@ void Painter::drawScene(Engine& e, const Viewport& v) {
     batches_ = quads_ = 0;
     batchTex_ = nullptr;
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, 28, 26, 40, 255);  // the bars beside a letterboxed view
-    SDL_RenderClear(r_);
     SDL_Color bg = toColor(e.backdrop());
-    SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
     SDL_Rect clip{v.x, v.y, v.w, v.h};
-    SDL_RenderFillRect(r_, &clip);
-    SDL_RenderSetClipRect(r_, &clip);
+    if (v.x > 0 || v.y > 0) {
+        SDL_SetRenderDrawColor(r_, 28, 26, 40, 255);  // the bars beside a letterboxed view
+        SDL_RenderClear(r_);
+        SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(r_, &clip);
+        SDL_RenderSetClipRect(r_, &clip);
+    } else {
+        SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(r_);
+    }
 
     items_.clear();
     for (uint32_t root : e.roots()) collect(e, root, Affine{}, items_);

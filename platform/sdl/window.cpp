@@ -146,8 +146,14 @@ int runWindow(Engine& engine, const WindowOptions& opt, std::function<void()> be
         TextCache text(w.ren, fontPath(assets));
         Painter painter(w.ren, atlas, text);
         SdlAudio audio(assets);
-        audio.start([&engine](const std::string& s) { engine.log().warn(s); });
+        auto audioWarn = [&engine](const std::string& s) { engine.log().warn(s); };
         engine.setAudio(&audio);
+        // Sounds the scene started before there was a window (the music of a
+        // scene loaded first) are handed to the device now.
+        for (Obj o : engine.objects())
+            if (auto* d = o.data(); d->sound && d->sound->playing && !d->sound->voice &&
+                                    (d->sound->loop || d->sound->endsAt > engine.time()))
+                d->sound->voice = audio.play(d->sound->clip, d->sound->volume, d->sound->loop);
         PreviewAds ads(opt.adsPreview);
         ads.setLogger([&engine](const std::string& s) { engine.log().info(s); });
         DesktopDevice device(w.win);
@@ -233,6 +239,14 @@ int runWindow(Engine& engine, const WindowOptions& opt, std::function<void()> be
                     case SDL_RENDER_DEVICE_RESET: w.layout(); break;
                 }
             }
+            // Sound starts with the first scene that has a sound source: a silent
+            // scene never pays for the device and the clips.
+            if (!audio.started())
+                for (Obj o : engine.objects())
+                    if (o.data()->sound) {
+                        audio.start(audioWarn);
+                        break;
+                    }
             audio.pump();
             bool paused = w.focusPaused || ads.covering();
             if (paused != engine.paused()) {
