@@ -38,13 +38,6 @@ Engine::~Engine() {
 
 // ---- objects ---------------------------------------------------------------
 
-ObjectData* Engine::data(uint32_t index, uint32_t gen) {
-    if (index >= slots_.size()) return nullptr;
-    auto& s = slots_[index];
-    if (s.gen != gen || !s.obj || s.obj->dying) return nullptr;
-    return s.obj.get();
-}
-
 Obj Engine::handle(uint32_t index) {
     if (index >= slots_.size() || !slots_[index].obj) return {};
     return Obj(this, index, slots_[index].gen);

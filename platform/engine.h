@@ -119,7 +119,13 @@ public:
     void setMaterialOffset(const std::string& material, Vec2 offset);
 
     // Used by Obj.
-    ObjectData* data(uint32_t index, uint32_t gen);
+    // The handle check behind every Obj access: inline, it is on every hot path.
+    ObjectData* data(uint32_t index, uint32_t gen) {
+        if (index >= slots_.size()) return nullptr;
+        Slot& s = slots_[index];
+        ObjectData* d = s.obj.get();
+        return s.gen == gen && d && !d->dying ? d : nullptr;
+    }
     Obj handle(uint32_t index);
     void destroy(Obj o);
     void setActive(Obj o, bool on);
