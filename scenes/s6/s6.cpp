@@ -1,0 +1,167 @@
+#include "s6.h"
+
+#include "platform/engine.h"
+#include "platform/tween/tweens.h"
+#include "s6_drag.h"
+#include "shared/services/ts_ads_manager.h"
+
+namespace game {
+
+using th::Ease;
+using th::Loop;
+using th::Obj;
+using th::Tw::moveTo;
+using th::Tw::rotateTo;
+using th::Tw::scaleTo;
+
+namespace {
+void show(Obj o) { o.sprite().color = th::kShown; }
+void hide(Obj o) { o.sprite().color = th::kHidden; }
+}  // namespace
+
+void s6::describe(th::ClassBuilder<s6>& c) {
+    c.field("f", &s6::f)
+        .method("inn", &s6::inn)
+        .method("step1", &s6::step1)
+        .method("step2", &s6::step2)
+        .method("fishin", &s6::fishin)
+        .method("go", &s6::go)
+        .method("outer", &s6::outer)
+        .method("outer1", &s6::outer1)
+        .method("outer2", &s6::outer2)
+        .method("go1", &s6::go1)
+        .method("yess", &s6::yess)
+        .method("end", &s6::end)
+        .method("rateus", &s6::rateus)
+        .method("l1", &s6::l1)
+        .method("l0", &s6::l0);
+}
+
+void s6::start() {
+    th::tween(rotateTo(find("tick")).z(-1440).time(100).loop(Loop::Restart));  // 1
+    hide(find("i"));
+    hide(find("i2"));
+    hide(find("i3"));
+    th::tween(moveTo(find("table")).x(3.92f).y(-2.47f).time(1.5f).delay(0).onComplete("inn", object()));  // 2
+}
+
+void s6::inn() {
+    show(find("i"));
+    find("bowl").add<s6_drag>();
+}
+
+void s6::step1() {
+    if (f != 0) return;
+    f = 1;
+    hide(find("i2"));
+    // The gesture that brought the bowl here ends without its release: the
+    // bowl stays and tips where the child left it.
+    Obj bowl = find("bowl");
+    bowl.remove<s6_drag>();
+    th::tween(rotateTo(bowl).z(99).time(1).onComplete("step2", object()));  // 3
+}
+
+void s6::step2() {
+    Obj self = object();
+    for (const char* fish : {"f1", "f2", "f3", "f4"}) find(fish).setParent(self);
+    Obj pop = find("pop");
+    Obj f1 = find("f1"), f2 = find("f2"), f3 = find("f3"), f4 = find("f4");
+    pop.playSound();
+    th::tween(moveTo(f1).x(1.07f).y(-0.43f).time(1).delay(0).onComplete("", self));  // 4
+    pop.playSound();
+    th::tween(rotateTo(f1).z(0).time(1).onComplete("", self));  // 5
+    pop.playSound();
+    th::tween(moveTo(f2).x(0.41f).y(-1.11f).time(1).delay(0).onComplete("", self));  // 6
+    pop.playSound();
+    th::tween(rotateTo(f2).z(0).time(1).onComplete("", self));  // 7
+    pop.playSound();
+    th::tween(moveTo(f3).x(-0.9f).y(-0.818f).time(1).delay(0).onComplete("", self));  // 8
+    pop.playSound();
+    th::tween(rotateTo(f3).z(0).time(1).onComplete("", self));  // 9
+    pop.playSound();
+    th::tween(moveTo(f4).x(1.66f).y(-0.99f).time(1).delay(0).onComplete("", self));  // 10
+    th::tween(rotateTo(f4).z(0).time(1).onComplete("fishin", self));                 // 11
+}
+
+void s6::fishin() {
+    Obj self = object();
+    auto swim = [&](const char* fish, float x, float y) {
+        th::tween(moveTo(find(fish)).x(x).y(y).time(8).delay(0).loop(Loop::Restart).onComplete("", self));
+    };
+    swim("f1", -2.15f, -0.89f);  // 12
+    swim("f2", -1.4f, -1.22f);   // 13
+    swim("f4", -1.53f, -0.84f);  // 14
+    swim("f3", -1.97f, -0.56f);  // 15
+    th::tween(moveTo(find("table")).x(10.81f).y(-0.63f).time(1).delay(0).onComplete("", self));  // 16
+    th::tween(moveTo(find("bag")).x(3.2204f).y(1.549f).time(1).delay(0).onComplete("", self));   // 17
+    th::tween(moveTo(find("cut")).x(2.79f).y(1.549f).time(1).delay(0).onComplete("", self));     // 18
+    th::tween(moveTo(find("knif")).x(2.73f).y(0.482f).time(1).delay(0).onComplete("", self));    // 19
+    show(find("i3"));
+}
+
+void s6::go() {
+    hide(find("i3"));
+    Obj knif = find("knif");
+    knif.playAnimation("cutter");
+    find("open").playSound();
+    th::tween(moveTo(knif).x(2.76f).y(2.39f).time(1).delay(0).onComplete("outer", object()));  // 20
+}
+
+void s6::outer() {
+    find("knif").stopAnimation();
+    find("open").stopSound();
+    th::tween(moveTo(find("cut")).x(3.02f).y(-3.75f).time(1).delay(0).onComplete("outer1", object()));  // 21
+}
+
+void s6::outer1() {
+    th::tween(moveTo(find("knif")).x(3.02f).y(9.75f).time(1).delay(0).onComplete("outer2", object()));  // 22
+}
+
+void s6::outer2() {
+    Obj bag = find("bag");
+    th::tween(moveTo(bag).x(0.51f).y(1.58f).time(1).delay(0).onComplete("", object()));     // 23
+    th::tween(rotateTo(bag).z(211).time(1).delay(1).onComplete("go1", object()));          // 24
+}
+
+void s6::go1() {
+    find("food").playParticles();
+    th::tween(moveTo(find("bag")).x(-10.51f).y(1.58f).time(1).delay(4.5f).onComplete("yess", object()));  // 25
+}
+
+void s6::yess() {
+    TsAdsManager::ShowInterstitial();
+    TsAdsManager::InitializeInterstitial();
+    Obj self = object();
+    auto comeIn = [&](const char* button, float x, float y) {
+        Obj b = find(button);
+        th::tween(moveTo(b).x(x).y(y).time(1).delay(0).ease(Ease::OutElastic).onComplete("", self));
+        th::tween(scaleTo(b).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
+    };
+    comeIn("rate", 1.08f, -0.52f);     // 26, 27
+    comeIn("replay", -1.5f, -0.35f);   // 28, 29
+    comeIn("home", -0.14f, -0.45f);    // 30, 31
+    end();
+}
+
+void s6::end() {
+    for (const char* fx : {"f1111", "f2222", "f3333"}) find(fx).playParticles();
+    int r = engine().random().range(0, 3);
+    find(r == 3 ? "end3" : r == 2 ? "end2" : "end1").playSound();
+}
+
+void s6::rateus() {
+    find("click").playSound();
+    TsAdsManager::RateUs();
+}
+
+void s6::l1() {
+    find("click").playSound();
+    engine().loadScene(1);
+}
+
+void s6::l0() {
+    find("click").playSound();
+    engine().loadScene(0);
+}
+
+}  // namespace game
