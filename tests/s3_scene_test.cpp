@@ -450,6 +450,59 @@ TEST_F(FishTank, ItemsGoIntoTheTubOnlyFromTheSpotAndElseBack) {
     }
 }
 
+// Dipping again while armed only arms again and puts the net back in the hand.
+TEST_F(FishTank, TheNetDippingAgainOnlyArmsItAgain) {
+    open();
+    handReady();
+    holdHandAt({0, -0.5f});
+    ASSERT_EQ(gm().selected, 1);
+    h->move(h->pointerWorld() + (Vec2{0, 0.44f} - at("hand")), 20);  // up: the net leaves "box", the hand stays in the rectangle
+    obj("h").setLocalPosition({0.9f, 0.3f, 0});
+    h->frames(1);
+    h->move(h->pointerWorld() + (Vec2{-0.5f, -0.6f} - at("hand")), 20);
+    EXPECT_EQ(gm().selected, 1);
+    Vec3 net = obj("h").localPosition();
+    EXPECT_NEAR(net.x, 1.05f, 1e-5);
+    EXPECT_NEAR(net.y, 0.144f, 1e-5);
+    EXPECT_EQ(drags("hand"), 1);
+    EXPECT_EQ(obj("h").childCount(), 0);
+    EXPECT_EQ(gm().s, "");
+    h->release();
+}
+
+// Only a fish is caught by the armed net; anything else is ignored.
+TEST_F(FishTank, TheArmedNetCatchesOnlyFish) {
+    open();
+    handReady();
+    holdHandAt({0, -0.5f});
+    intoNet("d2");  // an old decoration
+    EXPECT_EQ(obj("d2").parent(), Obj{});
+    EXPECT_EQ(gm().selected, 1);
+    intoNet("f4");
+    EXPECT_EQ(obj("f4").parent(), obj("h"));
+    EXPECT_EQ(gm().selected, 0);
+    EXPECT_EQ(gm().s, "f4");
+    h->release();
+}
+
+// A reference the controller holds goes "nothing" with its object; the chain
+// then finds no fish to pour and nothing breaks.
+TEST_F(FishTank, AHeldFishThatIsGoneBecomesNothing) {
+    open();
+    handReady();
+    holdHandAt({0, -0.5f});
+    intoNet("f1");
+    h->release();
+    auto& c = ctrl().c;
+    EXPECT_EQ(c, obj("f1"));
+    obj("f1").destroy();
+    h->wait(3.0f);
+    EXPECT_FALSE(c);
+    EXPECT_FALSE(e().tryFind("f1"));
+    EXPECT_EQ(obj("bowl").childCount(), 0);
+    EXPECT_EQ(obj("h").childCount(), 0);
+}
+
 TEST_F(FishTank, AutoplayCatchesDrainsClearsAndGoesOn) {
     open();
     ASSERT_TRUE(autoplay::playUntil(*h, 4, 240));
