@@ -1,0 +1,219 @@
+// The real window under a private Xvfb server: SDL events reach the game's one
+// pointer (mouse and fingers), Escape is the Back key, losing focus stops the
+// game clock, and quitting (SDL's or the game's) closes the window cleanly.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/engine.h"
+#include "platform/harness/harness.h"
+#include "platform/input/input.h"
+#include "platform/sdl/sdl_app.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// X11 and SDL keep some allocations until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\nleak:libfontconfig\nleak:libGLX\nleak:libLLVM\n";
+}
+#endif
+
+namespace {
+
+struct Seen {
+    int downs = 0, ups = 0, backs = 0;
+};
+Seen* gSeen = nullptr;
+
+class WinProbe : public th::Behaviour {
+public:
+    void onPointerDown() override { gSeen->downs++; }
+    void onPointerUp() override { gSeen->ups++; }
+    void update() override {
+        if (engine().input().backKeyReleased()) gSeen->backs++;
+    }
+};
+
+// A private X server for the test's windows.
+class Xvfb {
+public:
+    Xvfb() {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
+        // Xvfb picks a free display itself and writes its number to the pipe,
+        // so tests running side by side never share a server.
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            if (!freopen("/dev/null", "w", stderr)) _exit(127);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+                   (char*)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ok_ = !number.empty();
+        if (ok_) setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ok_ = false;
+};
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        registry.add<WinProbe>("WinProbe");
+        th::EngineConfig cfg;
+        cfg.assetsDir = th::defaultAssetsDir();
+        engine = std::make_unique<th::Engine>(registry, cfg);
+        engine->setSceneInfo(0, "window-test", {1, 1, 1, 1});
+        // A target under the middle of the window.
+        th::Obj target = engine->create("target");
+        target.addCollider().size = {2, 2};
+        target.addBehaviour("WinProbe");
+        gSeen = &seen;
+    }
+    void TearDown() override { gSeen = nullptr; }
+
+    static void push(SDL_Event e) { SDL_PushEvent(&e); }
+    static SDL_Event mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.which = 0;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    }
+    static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+
+    th::Registry registry;
+    std::unique_ptr<th::Engine> engine;
+    Seen seen;
+};
+
+TEST_F(Window, PointerBackKeyFocusAndQuit) {
+    Xvfb x;
+    if (!x.ok()) GTEST_SKIP() << "no Xvfb (scripts/setup installs it)";
+    th::sdl::WindowOptions opt;
+    opt.maxFrames = 400;  // a safety net: the test quits long before
+    int n = 0;
+    double gapWall = 0, gapGame = 1;
+    auto lastWall = std::chrono::steady_clock::now();
+    double lastGame = 0;
+    std::thread refocus;
+    int code = th::sdl::runWindow(*engine, opt, [&] {
+        ++n;
+        auto now = std::chrono::steady_clock::now();
+        double wall = std::chrono::duration<double>(now - lastWall).count();
+        if (n > 1 && wall > gapWall) {
+            gapWall = wall;
+            gapGame = engine->time() - lastGame;
+        }
+        lastWall = now;
+        lastGame = engine->time();
+        switch (n) {
+            case 3: push(mouse(SDL_MOUSEBUTTONDOWN, 640, 360)); break;
+            case 5: push(mouse(SDL_MOUSEBUTTONUP, 640, 360)); break;
+            case 7: {  // a press beside the target reaches nothing
+                push(mouse(SDL_MOUSEBUTTONDOWN, 100, 100));
+                push(mouse(SDL_MOUSEBUTTONUP, 100, 100));
+                break;
+            }
+            case 9: {
+                SDL_Event k{};
+                k.type = SDL_KEYUP;
+                k.key.keysym.sym = SDLK_ESCAPE;
+                k.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+                push(k);
+                break;
+            }
+            case 11: {
+                // One finger drives the pointer; a second finger does not steal it.
+                push(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+                push(finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f));
+                break;
+            }
+            case 13: {
+                push(finger(SDL_FINGERUP, 8, 0.1f, 0.1f));
+                push(finger(SDL_FINGERUP, 7, 0.5f, 0.5f));
+                break;
+            }
+            case 15: {
+                SDL_Event w{};
+                w.type = SDL_WINDOWEVENT;
+                w.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+                push(w);
+                // Focus comes back a little later, from elsewhere.
+                refocus = std::thread([] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                    SDL_Event g{};
+                    g.type = SDL_WINDOWEVENT;
+                    g.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+                    SDL_PushEvent(&g);
+                });
+                break;
+            }
+            case 20: {
+                SDL_Event q{};
+                q.type = SDL_QUIT;
+                push(q);
+                break;
+            }
+        }
+    });
+    if (refocus.joinable()) refocus.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(seen.downs, 2) << "the mouse press and the first finger";
+    EXPECT_EQ(seen.ups, 2);
+    EXPECT_EQ(seen.backs, 1) << "Escape is the Back key";
+    EXPECT_GE(gapWall, 0.3) << "frames stopped while the window had no focus";
+    EXPECT_LE(gapGame, 0.06) << "the game clock did not run through the pause";
+    EXPECT_FALSE(engine->paused()) << "focus came back";
+    EXPECT_LT(n, 30) << "SDL_QUIT ends the loop";
+    EXPECT_EQ(engine->audio(), nullptr) << "the window's backends are gone after it closes";
+}
+
+TEST_F(Window, TheGameQuittingClosesTheWindow) {
+    Xvfb x;
+    if (!x.ok()) GTEST_SKIP() << "no Xvfb (scripts/setup installs it)";
+    th::sdl::WindowOptions opt;
+    opt.maxFrames = 300;
+    opt.uncapped = true;
+    int n = 0;
+    int code = th::sdl::runWindow(*engine, opt, [&] {
+        if (++n == 5) engine->services().quit();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(n, 5);
+}
+
+}  // namespace
