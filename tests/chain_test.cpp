@@ -189,9 +189,12 @@ TEST_F(Chain, FiftyLoopsKeepEveryCountAtItsBaselineAndMemoryFlat) {
         if (HasFailure()) return;
         if (loop == 2) afterSecond = peakKiB();
     }
+#ifndef TH_SANITIZED
+    // (Under the sanitizers freed memory sits in quarantine: only counts are checked there.)
     if (TH_SOAK_LOOPS >= 2) {
         EXPECT_LT(peakKiB() - afterSecond, 1024) << "KiB of growth from loop 2";
     }
+#endif
 }
 
 }  // namespace

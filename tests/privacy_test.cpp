@@ -18,11 +18,12 @@ TEST(Privacy, AWholeRunWritesNothingAndOpensNoSocket) {
     fs::remove_all(home);
     for (const char* d : {"", "config", "data", "cache", "state", "runtime"}) fs::create_directories(home / d);
     fs::path trace = fs::path(::testing::TempDir()) / "th-privacy.strace";
-    std::string env = "env HOME=" + home.string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
+    // LeakSanitizer cannot run under ptrace; the sanitizer build checks leaks elsewhere.
+    std::string env = "env ASAN_OPTIONS=detect_leaks=0 HOME=" + home.string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
                       " XDG_DATA_HOME=" + (home / "data").string() + " XDG_CACHE_HOME=" + (home / "cache").string() +
                       " XDG_STATE_HOME=" + (home / "state").string() + " XDG_RUNTIME_DIR=" + (home / "runtime").string();
     std::string cmd = env + " strace -f -qq -e trace=open,openat,creat,socket,connect -o " + trace.string() + " " +
-                      TH_TINYHANDS + " --headless --autoplay --seconds 3600 >/dev/null 2>&1";
+                      TH_TINYHANDS + " --headless --strict --autoplay --seconds 3600 >/dev/null 2>&1";
     int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     ASSERT_EQ(WEXITSTATUS(rc), 0) << cmd;
