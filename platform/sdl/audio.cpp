@@ -49,9 +49,7 @@ struct SdlAudio::Mixer {
         if (!ok) error = "libSDL2_mixer lacks a function this game uses";
         return ok;
     }
-    ~Mixer() {
-        if (lib) SDL_UnloadObject(lib);
-    }
+    // The library stays loaded: unloading it buys nothing at exit.
 };
 
 SdlAudio::SdlAudio(std::string assetsDir) : mix_(std::make_unique<Mixer>()), assetsDir_(std::move(assetsDir)) {}

@@ -183,6 +183,7 @@ int runWindow(Engine& engine, const WindowOptions& opt, std::function<void()> be
                                 break;
                             case SDL_WINDOWEVENT_FOCUS_GAINED:
                             case SDL_WINDOWEVENT_RESTORED:
+                            case SDL_WINDOWEVENT_SHOWN:
                                 w.focusPaused = false;
                                 break;
                             case SDL_WINDOWEVENT_SIZE_CHANGED: w.layout(); break;
