@@ -351,12 +351,14 @@ class Autoplay : public Feeding, public ::testing::WithParamInterface<std::pair<
 
 TEST_P(Autoplay, PlaysScenesSixAndSevenToTheClosingChoice) {
     auto [choice, index] = GetParam();
-    autoplay::setClosing(choice);
+    struct Choose {  // the player's closing choice, for this test only
+        explicit Choose(autoplay::Closing c) { autoplay::setClosing(c); }
+        ~Choose() { autoplay::setClosing(autoplay::Closing::Replay); }
+    } choose(choice);
     h->load(6);
     ASSERT_TRUE(autoplay::playUntil(*h, 7, 60));
     EXPECT_EQ(sounds.played("pop"), 7);
     ASSERT_TRUE(autoplay::playUntil(*h, index, 60));
-    autoplay::setClosing(autoplay::Closing::Replay);
     EXPECT_EQ(sounds.played("pop"), 14);  // seven placements, then seven as the fish drop out
     EXPECT_EQ(calls("interstitialShow"), 1);
 }
