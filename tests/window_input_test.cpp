@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
+#include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -202,18 +203,31 @@ TEST_F(Window, PointerBackKeyFocusAndQuit) {
     EXPECT_EQ(engine->audio(), nullptr) << "the window's backends are gone after it closes";
 }
 
-TEST_F(Window, TheGameQuittingClosesTheWindow) {
+TEST_F(Window, MusicStartedBeforeTheWindowIsHeardAndTheGameQuittingClosesIt) {
     Xvfb x;
     if (!x.ok()) GTEST_SKIP() << "no Xvfb (scripts/setup installs it)";
+    // The scene's looping music starts when the scene loads, before there is a window.
+    th::Obj music = engine->create("music");
+    th::Sound s;
+    s.clip = "music";
+    s.loop = true;
+    s.length = 17.1f;
+    music.data()->sound = s;
+    music.playSound();
     th::sdl::WindowOptions opt;
-    opt.maxFrames = 300;
-    opt.uncapped = true;
-    int n = 0;
+    opt.maxFrames = 900;  // the clips are made on a loader thread: give it time
+    int n = 0, heardAt = -1;
     int code = th::sdl::runWindow(*engine, opt, [&] {
-        if (++n == 5) engine->services().quit();
+        ++n;
+        auto* audio = dynamic_cast<th::sdl::SdlAudio*>(engine->audio());
+        if (heardAt < 0 && audio && audio->ready() && audio->channelOf(music.data()->sound->voice) >= 0) {
+            heardAt = n;
+            engine->services().quit();
+        }
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(n, 5);
+    EXPECT_GT(heardAt, 0) << "the music reached the device";
+    EXPECT_EQ(n, heardAt) << "quitting ends the loop in the same frame";
 }
 
 }  // namespace
