@@ -1,6 +1,7 @@
 #include "s1.h"
 
 #include "platform/engine.h"
+#include "shared/celebration.h"
 #include "platform/tween/tweens.h"
 #include "s1_drag.h"
 #include "shared/services/ts_ads_manager.h"
@@ -62,10 +63,7 @@ void s1::innn() {
     find("i").sprite().color = th::kShown;
 }
 
-void s1::end() {
-    int r = engine().random().range(0, 3);
-    find(r == 3 ? "end3" : r == 2 ? "end2" : "end1").playSound();
-}
+void s1::end() { playEndSound(*this); }
 
 void s1::go1() { th::tween(moveTo(find("next")).x(8.01f).y(-2.47f).time(1).onComplete("", object())); }
 

@@ -1,6 +1,7 @@
 #include "s2.h"
 
 #include "platform/engine.h"
+#include "shared/celebration.h"
 #include "platform/tween/tweens.h"
 #include "s2_drag.h"
 
@@ -82,11 +83,7 @@ void s2::update() {
     }
 }
 
-void s2::end() {
-    for (const char* fx : {"f1111", "f2222", "f3333"}) find(fx).playParticles();
-    int r = engine().random().range(0, 3);
-    find(r == 3 ? "end3" : r == 2 ? "end2" : "end1").playSound();
-}
+void s2::end() { celebrate(*this); }
 
 void s2::gonext() { engine().loadScene(3); }
 

@@ -1,6 +1,7 @@
 #include "s3.h"
 
 #include "platform/engine.h"
+#include "shared/celebration.h"
 #include "platform/tween/tweens.h"
 #include "s3_dec.h"
 #include "s3_drag.h"
@@ -149,11 +150,7 @@ void s3::bin8() {
     th::tween(pulse(next, 1.4f, 1.2f));  // T18
 }
 
-void s3::end() {
-    for (const char* fx : {"f1111", "f2222", "f3333"}) find(fx).playParticles();
-    int r = engine().random().range(0, 3);
-    find(r == 3 ? "end3" : r == 2 ? "end2" : "end1").playSound();
-}
+void s3::end() { celebrate(*this); }
 
 void s3::gonext() { engine().loadScene(4); }
 

@@ -1,6 +1,7 @@
 #include "s4.h"
 
 #include "platform/engine.h"
+#include "shared/celebration.h"
 #include "platform/tween/tweens.h"
 #include "s4_drag.h"
 
@@ -101,11 +102,7 @@ void s4::task10() {
     th::tween(scaleTo(next).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
 }
 
-void s4::end() {
-    for (const char* fx : {"f1111", "f2222", "f3333"}) find(fx).playParticles();
-    int r = engine().random().range(0, 3);
-    find(r == 3 ? "end3" : r == 2 ? "end2" : "end1").playSound();
-}
+void s4::end() { celebrate(*this); }
 
 void s4::gonext() { engine().loadScene(6); }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "shared/celebration.h"
 #include "platform/tween/tweens.h"
 #include "s5_drag.h"
 
@@ -76,11 +77,7 @@ void s5::step2() {
     th::tween(scaleTo(next).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
 }
 
-void s5::end() {
-    for (const char* fx : {"f1111", "f2222", "f3333"}) find(fx).playParticles();
-    int r = engine().random().range(0, 3);
-    find(r == 3 ? "end3" : r == 2 ? "end2" : "end1").playSound();
-}
+void s5::end() { celebrate(*this); }
 
 void s5::gonext() { engine().loadScene(7); }
 

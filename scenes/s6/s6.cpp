@@ -1,6 +1,7 @@
 #include "s6.h"
 
 #include "platform/engine.h"
+#include "shared/celebration.h"
 #include "platform/tween/tweens.h"
 #include "s6_drag.h"
 #include "shared/services/ts_ads_manager.h"
@@ -143,11 +144,7 @@ void s6::yess() {
     end();
 }
 
-void s6::end() {
-    for (const char* fx : {"f1111", "f2222", "f3333"}) find(fx).playParticles();
-    int r = engine().random().range(0, 3);
-    find(r == 3 ? "end3" : r == 2 ? "end2" : "end1").playSound();
-}
+void s6::end() { celebrate(*this); }
 
 void s6::rateus() {
     find("click").playSound();
