@@ -178,7 +178,10 @@ void Painter::drawLabel(const ObjectData& d, const Affine& world, const Viewport
     const Label& l = *d.label;
     if (l.color.a <= 0 || l.size <= 0) return;
     float scale = std::sqrt(std::abs(world.a * world.d - world.b * world.c));
-    int px = std::max(4, int(std::lround(l.size * v.pxPerUnit() * scale)));
+    // Font sizes in steps of about 9 %: a label that pulses or grows reuses a
+    // few fonts and textures instead of making new ones every frame.
+    float want = std::max(4.0f, l.size * v.pxPerUnit() * scale);
+    int px = int(std::lround(std::pow(1.09f, std::round(std::log(want) / std::log(1.09f)))));
     const TextCache::Entry* t = text_.get(l.text, px);
     if (!t) return;
     float k = l.size / float(px);  // local units per texture pixel; the transform adds the scale
