@@ -24,6 +24,7 @@ constexpr int kFailed = 1;   // a script step, a strict-mode fault or autoplay f
 constexpr int kUsage = 2;    // unknown option or bad value
 constexpr int kNoDisplay = 3;
 constexpr int kBadScene = 4;  // a scene file fault or a build index with no scene
+constexpr int kBadData = 5;   // the cooked atlas or the font is missing or broken
 
 const char* kUsageText =
     "usage: tinyhands [options]\n"
@@ -31,6 +32,12 @@ const char* kUsageText =
     "  --window WxH            window size (default 1280x720)\n"
     "  --fullscreen            start full screen (F11 toggles)\n"
     "  --ads on|off            draw advert previews (calls are recorded either way)\n"
+    "  --renderer auto|software|gl       auto: software without a GPU\n"
+    "  --frames N              quit after N frames (benchmarks); --uncapped: no 60 Hz limit\n"
+    "  --print-first-frame     print \"first-frame <unix seconds>\" after the first present\n"
+    "  --debug-overlay         start with the debug overlay (F3 toggles)\n"
+    "  --atlas DIR             the cooked atlas (default: TH_ATLAS, else the build tree)\n"
+    "  --render-sound NAME OUT.wav       synthesise one sound clip to a WAV file\n"
     "  --headless              no window, no audio, fixed 1/60 s steps\n"
     "  --scene N               start at build index N (default 0)\n"
     "  --script FILE           run a harness script (headless)\n"
@@ -44,6 +51,9 @@ const char* kUsageText =
 
 struct Options {
     bool headless = false, fullscreen = false, ads = true, strict = false, autoplay = false, check = false;
+    bool printFirst = false, uncapped = false, overlay = false;
+    int maxFrames = 0;
+    std::string renderer = "auto", atlas, soundName, soundOut;
     int scene = 0, width = 1280, height = 720;
     uint64_t seed = 1;
     double seconds = 10;
@@ -122,10 +132,10 @@ int runHeadless(const Options& o, const th::Registry& reg) {
     std::unique_ptr<th::sdl::Screenshots> shots;
     size_t nextShot = 0;
     if (!o.screenshotDir.empty()) {
-        shots = std::make_unique<th::sdl::Screenshots>(o.assets, o.width, o.height);
+        shots = std::make_unique<th::sdl::Screenshots>(o.assets, o.width, o.height, o.atlas);
         if (!shots->ok()) {
             std::cerr << "tinyhands: " << shots->error() << "\n";
-            return kFailed;
+            return kBadData;
         }
         h->afterFrame = [&](th::Harness& hh) {
             while (nextShot < o.at.size() && hh.engine().time() >= o.at[nextShot] - 1e-6) {
@@ -194,6 +204,26 @@ int main(int argc, char** argv) {
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--strict") o.strict = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--print-first-frame") o.printFirst = true;
+        else if (a == "--uncapped") o.uncapped = true;
+        else if (a == "--debug-overlay") o.overlay = true;
+        else if (a == "--frames") {
+            auto s = value("N");
+            if (!s || !parseInt(*s, 1, 100000000, v)) return usageError("--frames needs a frame count");
+            o.maxFrames = int(v);
+        } else if (a == "--renderer") {
+            auto s = value("auto|software|gl");
+            if (!s || (*s != "auto" && *s != "software" && *s != "gl")) return usageError("--renderer needs auto, software or gl");
+            o.renderer = *s;
+        } else if (a == "--atlas") {
+            auto s = value("DIR");
+            if (!s) return usageError("--atlas needs a folder");
+            o.atlas = *s;
+        } else if (a == "--render-sound") {
+            if (i + 2 >= args.size()) return usageError("--render-sound needs a clip name and a WAV file");
+            o.soundName = args[++i];
+            o.soundOut = args[++i];
+        }
         else if (a == "--help" || a == "-h") {
             std::cout << kUsageText;
             return kOk;
@@ -257,6 +287,18 @@ int main(int argc, char** argv) {
     if (!o.screenshotDir.empty() && o.at.empty()) return usageError("--screenshot needs --at T1,T2,...");
     if (!o.script.empty() && !o.headless) return usageError("--script runs headless: add --headless");
 
+    if (!o.soundName.empty()) {
+#ifdef TH_HAVE_SDL
+        std::string err;
+        if (!th::sdl::renderSoundWav(o.assets, o.soundName, o.soundOut, err)) {
+            std::cerr << "tinyhands: " << err << "\n";
+            return kBadData;
+        }
+        return kOk;
+#else
+        return usageError("this build has no sound synthesis");
+#endif
+    }
     th::Registry reg;
     registerGame(reg);
     if (o.check) return checkScenes(o, reg);
@@ -280,6 +322,12 @@ int main(int argc, char** argv) {
     wo.height = o.height;
     wo.fullscreen = o.fullscreen;
     wo.adsPreview = o.ads;
+    wo.maxFrames = o.maxFrames;
+    wo.printFirstPresent = o.printFirst;
+    wo.uncapped = o.uncapped;
+    wo.renderer = o.renderer;
+    wo.atlasDir = o.atlas;
+    wo.debugOverlay = o.overlay;
     if (o.autoplay) {
         autoplay::Player player(engine);
         return th::sdl::runWindow(engine, wo, [&] { player.beforeFrame(); });

@@ -4,7 +4,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -69,6 +71,56 @@ TEST(Cli, ErrorsAreOneClearMessageWithADocumentedCode) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << ": " << r.out;
     }
 }
+
+#ifdef TH_HAVE_SDL
+// A folder that is the real assets but for what a case takes away.
+std::string assetsWithout(const std::string& missing) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / ("th-assets-no-" + missing);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (auto& e : fs::directory_iterator(TH_ASSETS))
+        if (e.path().filename() != missing) fs::create_directory_symlink(e.path(), dir / e.path().filename());
+    return dir.string();
+}
+
+TEST(Cli, ABadEnvironmentIsOneClearMessageWithADocumentedCode) {
+    namespace fs = std::filesystem;
+    fs::path corrupt = fs::path(::testing::TempDir()) / "th-corrupt-atlas";
+    fs::create_directories(corrupt);
+    std::ofstream(corrupt / "index.json") << "{\"pages\": [";
+    std::string shot = " --headless --scene 0 --screenshot " + ::testing::TempDir() + " --at 0.1";
+    struct Case {
+        const char* what;
+        std::string env, args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--frames 1", 3, "no display"},
+        {"missing atlas", "", shot + " --atlas /nonexistent", 5, "no cooked atlas"},
+        {"corrupt atlas", "", shot + " --atlas " + corrupt.string(), 5, "index.json"},
+        {"missing font", "", shot + " --assets " + assetsWithout("fonts"), 5, "missing font"},
+    };
+    for (auto& c : cases) {
+        Outcome r = run(c.args, c.env);
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << ": " << r.out;
+        EXPECT_LE(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.what << ": " << r.out;
+    }
+}
+
+TEST(Cli, NoAudioDeviceMeansSilenceAndOneWarning) {
+    // Machines like these have no sound card; under Xvfb the window runs and says so once.
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator("/dev/snd", ec))
+        if (e.path().filename().string().rfind("pcm", 0) == 0) GTEST_SKIP() << "this machine has a sound card";
+    Outcome r = run("--frames 90 --uncapped", "env -u SDL_AUDIODRIVER xvfb-run -a -s '-screen 0 640x360x24'");
+    EXPECT_EQ(r.code, 0) << r.out;
+    size_t first = r.out.find("no audio device");
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("no audio device", first + 1), std::string::npos) << r.out;
+}
+#endif
 
 TEST(Cli, ShippedScenesPassTheChecker) {
     Outcome r = run("--check-scenes");

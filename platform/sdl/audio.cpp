@@ -1,5 +1,8 @@
 #include "audio.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <algorithm>
 #include <type_traits>
 
@@ -70,8 +73,25 @@ void SdlAudio::start(std::function<void(const std::string&)> warn) {
     loader_ = std::thread([this] { load(); });
 }
 
+namespace {
+// Without a sound card or a sound server, opening a device only fills the
+// terminal with the sound library's complaints: look first.
+bool soundPossible(std::string& why) {
+    if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return true;  // a driver asked for: let SDL try it
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"))
+        for (const char* server : {"pulse/native", "pipewire-0"})
+            if (fs::exists(fs::path(run) / server, ec)) return true;
+    for (auto& e : fs::directory_iterator("/dev/snd", ec))
+        if (e.path().filename().string().rfind("pcm", 0) == 0) return true;
+    why = "no sound card and no sound server";
+    return false;
+}
+}  // namespace
+
 void SdlAudio::load() {
-    if (!mix_->load(loadError_)) {
+    if (!soundPossible(loadError_) || !mix_->load(loadError_)) {
         silent_.store(true, std::memory_order_release);
         ready_.store(true, std::memory_order_release);
         return;

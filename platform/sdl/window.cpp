@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -103,8 +105,23 @@ int runWindow(Engine& engine, const WindowOptions& opt, std::function<void()> be
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 
+#if defined(__linux__) && !defined(__ANDROID__)
+    // No X or Wayland display named: say so before SDL probes for one noisily.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::cerr << "tinyhands: no display (set DISPLAY, or use --headless to play without one)\n";
+        return 3;
+    }
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "tinyhands: no display (" << SDL_GetError() << "); use --headless to play without one\n";
+        return 3;
+    }
+    // With no display SDL falls back to drivers that show nothing: a window
+    // nobody can see is no display, unless someone asked for one by name.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::cerr << "tinyhands: no display (set DISPLAY, or use --headless to play without one)\n";
+        SDL_Quit();
         return 3;
     }
     Window w(engine, opt);
@@ -134,12 +151,14 @@ int runWindow(Engine& engine, const WindowOptions& opt, std::function<void()> be
     const std::string& assets = engine.config().assetsDir;
     Atlas atlas;
     std::string err;
-    if (!atlas.load(opt.atlasDir.empty() ? defaultAtlasDir() : opt.atlasDir, err)) {
+    bool fontOk = std::ifstream(fontPath(assets)).good();
+    if (!fontOk) err = "missing font " + fontPath(assets);
+    if (!fontOk || !atlas.load(opt.atlasDir.empty() ? defaultAtlasDir() : opt.atlasDir, err)) {
         std::cerr << "tinyhands: " << err << "\n";
         SDL_DestroyRenderer(w.ren);
         SDL_DestroyWindow(w.win);
         SDL_Quit();
-        return 1;
+        return 5;  // the game's own data is missing or broken
     }
     int code = 0;
     {
