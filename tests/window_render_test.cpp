@@ -257,3 +257,52 @@ TEST(RenderViewport, KeepsTheViewHeightAndLetterboxesExtremeShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quarter turn must turn the art, not mirror it: the software renderer
+// would blit an axis-aligned quad and lose the turn.
+TEST_F(Render, QuarterTurnsTurnTheArtAndDoNotMirrorIt) {
+    engine->setSceneInfo(0, "t", {1, 1, 1, 1});
+    struct Case {
+        float degrees;
+        bool wide;         // the upright hand is taller than wide
+        int pointsTowards;  // -1 left, +1 right, 0 up or down
+    } cases[] = {{0, false, 0}, {90, true, -1}, {180, false, 0}, {270, true, +1}};
+    for (auto& c : cases) {
+        th::Obj hand = sprite("hand", "ui/hand", {0, 0}, 1);
+        hand.setRotation(c.degrees);
+        shoot("quarter");
+        int left = W, right = -1, top = H, bottom = -1;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                Rgb p = pixel(x, y);
+                if (p.r < 250 || p.g < 250 || p.b < 250) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            }
+        ASSERT_GE(right, left) << c.degrees;
+        EXPECT_EQ(right - left > bottom - top, c.wide) << c.degrees;
+        // The fingertip is thin, the palm is thick: compare the two ends.
+        auto thickness = [&](int x) {
+            int n = 0;
+            for (int y = top; y <= bottom; ++y) {
+                Rgb p = pixel(x, y);
+                n += p.r < 250 || p.g < 250 || p.b < 250;
+            }
+            return n;
+        };
+        int atLeft = thickness(left + 4), atRight = thickness(right - 4);
+        if (c.pointsTowards < 0) {
+            EXPECT_LT(atLeft * 2, atRight) << c.degrees << " should point left";
+        }
+        if (c.pointsTowards > 0) {
+            EXPECT_LT(atRight * 2, atLeft) << c.degrees << " should point right";
+        }
+        hand.destroy();
+        engine->frame(1.0f / 60);
+    }
+}
+
+}  // namespace

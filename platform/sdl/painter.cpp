@@ -125,6 +125,9 @@ void Painter::quad(SDL_Texture* tex, const Affine& m, const Viewport& v, float x
             const SDL_FPoint& a = verts_[size_t(base)].position;
             const SDL_FPoint& b = verts_[size_t(base) + 2].position;
             bool diag02 = (a.x - b.x) * (a.y - b.y) > 0;
+            // A quad turned a quarter is a rectangle on screen too, but the
+            // blit cannot turn its texture: keep it off the blit path.
+            if (!upright) diag02 = !diag02;
             if (diag02)
                 for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
             else
