@@ -128,8 +128,10 @@ bool DesktopDevice::openUrl(const std::string& url) {
     return false;
 }
 
-void DesktopDevice::setFullscreen(bool on) {
-    if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+void DesktopDevice::setFullscreen(bool) {
+    // On a phone this shows or hides the system bars. On a desktop the person
+    // at the keyboard chose (--fullscreen, F11): the game's request is recorded
+    // by the services and not applied.
 }
 
 void DesktopDevice::setCursorVisible(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
