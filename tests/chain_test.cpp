@@ -154,7 +154,7 @@ TEST_F(Chain, SameSeedSameGameAndTheRecordedScriptReplaysIt) {
 #define TH_SOAK_LOOPS 50
 #endif
 
-long peakKiB() {
+[[maybe_unused]] long peakKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
@@ -171,7 +171,7 @@ TEST_F(Chain, FiftyLoopsKeepEveryCountAtItsBaselineAndMemoryFlat) {
     // entered in this loop (the mini game reloads itself every turn).
     using Key = std::pair<int, int>;
     std::map<Key, Counts> baseline;
-    long afterSecond = 0;
+    [[maybe_unused]] long afterSecond = 0;
     for (int loop = 1; loop <= TH_SOAK_LOOPS; ++loop) {
         std::map<int, int> visits;
         uint64_t seen = e.loadCount();
@@ -187,7 +187,9 @@ TEST_F(Chain, FiftyLoopsKeepEveryCountAtItsBaselineAndMemoryFlat) {
         };
         playThrough(*h, autoplay::Closing::Home);
         if (HasFailure()) return;
+#ifndef TH_SANITIZED
         if (loop == 2) afterSecond = peakKiB();
+#endif
     }
 #ifndef TH_SANITIZED
     // (Under the sanitizers freed memory sits in quarantine: only counts are checked there.)
