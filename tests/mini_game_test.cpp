@@ -282,7 +282,7 @@ TEST_F(MiniGame, ReloadsLeaveNoRoutineTweenOrVolumeOfTheOldTurn) {
     open({.tryy = 1});
     nlohmann::json first = counts();
     EXPECT_EQ(first["routines"], 1);
-    EXPECT_EQ(first["tweens"], 0);
+    EXPECT_EQ(first["tweens"], 5);  // the panels' effects: three buttons, the arrow, the trophy's burst
     EXPECT_EQ(first["colliders"], 11);  // three items, five holders' volumes, three panel buttons
     for (int turn = 2; turn <= 4; ++turn) {
         SCOPED_TRACE(turn);

@@ -358,7 +358,7 @@ TEST_F(FishTank, TheFinishFiresOnceAtExactlyEightInTheTub) {
     EXPECT_EQ(videoAsks(), 1);
     h->wait(1.0f);
     expectAt("next", {3.79f, -2.59f}, 1e-3f);
-    EXPECT_EQ(e().tweens().count(obj("next")), 1u);  // its pulse
+    EXPECT_EQ(e().tweens().count(obj("next")), 2u);  // its pulse, and the rocking the scene file gives it
     h->tap("next");
     h->frames(1);
     EXPECT_EQ(e().sceneIndex(), 4);

@@ -373,7 +373,7 @@ TEST_F(Bath, TowelFinishesOnTheMovingFrameAfterTheLastSpot) {
         h->wait(2.05f);
         EXPECT_LT(at("cloth").x, -7);
         EXPECT_TRUE(near(at("next"), {3.79f, -2.59f}));
-        EXPECT_EQ(tweensOn("next"), 1u);  // the pulse goes on
+        EXPECT_EQ(tweensOn("next"), 2u);  // the pulse goes on, beside the rocking the scene file gives it
         h->tap("next");
         EXPECT_EQ(e().sceneIndex(), 6);
     }
