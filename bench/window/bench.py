@@ -45,6 +45,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--frames", type=int, default=600)
     ap.add_argument("--game-scene", help="a shipped scene for the whole-game memory figure")
+    ap.add_argument("--json", help="also write the medians to this file, keyed program/renderer")
     a = ap.parse_args()
 
     atlas = os.path.join(a.build, "atlas")
@@ -87,6 +88,9 @@ def main():
             "cpu": (statistics.median(res["cpuN"]) - statistics.median(res["cpu1"])) / (a.frames - 1) * 1000,
             "rss": statistics.median(res["rss"]),
         }
+    if a.json:
+        with open(a.json, "w") as f:
+            json.dump({"%s/%s" % k: v for k, v in med.items()}, f, indent=1)
     print("Medians of %d rounds, %d frames, 1280x720, 60 sprites of 64x64, 40 tweening:" % (a.rounds, a.frames))
     print("| program | renderer | start to first frame | CPU per frame | peak memory |")
     print("|---|---|---|---|---|")

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""One table of every figure and its peer, measured side by side in one run."""
+import argparse
+import glob
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build", "default")
+GAME = os.path.join(BUILD, "app", "tinyhands")
+BENCH = os.path.join(BUILD, "bench", "tinyhands-bench")
+
+
+def chain_speed(rounds):
+    """Headless: the whole chain (menu to the last scene and back through replay)."""
+    script = tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False)
+    script.write("autoplay 7 900\nautoplay 1 900\ndump\n")
+    script.close()
+    walls, game = [], None
+    for _ in range(rounds):
+        t0 = time.perf_counter()
+        out = subprocess.run([GAME, "--headless", "--strict", "--script", script.name], capture_output=True,
+                             text=True, check=True).stdout
+        walls.append(time.perf_counter() - t0)
+        game = json.loads(out.splitlines()[-1])["time"]
+    os.unlink(script.name)
+    wall = statistics.median(walls)
+    return game, wall
+
+
+def tween_step():
+    out = subprocess.run([BENCH, "--benchmark_filter=TweenStep|TriggerScan", "--benchmark_repetitions=5",
+                          "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
+                         capture_output=True, text=True, check=True).stdout
+    rows = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        name = b["run_name"]
+        rows[name] = b.get("per_tween_step", b["real_time"] if b["time_unit"] == "ns" else None)
+        if name == "BM_TriggerScan":
+            rows[name] = b["real_time"] / 1000.0 if b["time_unit"] == "ns" else b["real_time"]
+    return rows
+
+
+def sizes():
+    """Executable plus cooked assets, against LOVE's runtime plus the same game's data and code."""
+    def total(paths):
+        n = 0
+        for p in paths:
+            if os.path.isdir(p):
+                for d, _, fs in os.walk(p):
+                    n += sum(os.path.getsize(os.path.join(d, f)) for f in fs)
+            elif os.path.exists(p):
+                n += os.path.getsize(os.path.realpath(p))
+        return n
+    stripped = os.path.join(tempfile.gettempdir(), "tinyhands-stripped")
+    shutil.copy(GAME, stripped)
+    subprocess.run(["strip", stripped], check=True)
+    data = [os.path.join(BUILD, "atlas"), os.path.join(ROOT, "assets", "scenes"), os.path.join(ROOT, "assets", "sounds"),
+            os.path.join(ROOT, "assets", "fonts")]
+    ours = total([stripped] + data)
+    os.unlink(stripped)
+    love = shutil.which("love")
+    if not love:
+        return ours, None
+    runtime = [love] + glob.glob("/usr/lib/x86_64-linux-gnu/liblove*.so*") + glob.glob("/usr/lib/x86_64-linux-gnu/libluajit*.so*")
+    theirs = total(runtime + data + [os.path.join(ROOT, "bench", "window", "love")])
+    return ours, theirs
+
+
+def window(rounds):
+    out = os.path.join(tempfile.gettempdir(), "th-window-bench.json")
+    subprocess.run([os.path.join(ROOT, "bench", "window", "run"), "--rounds", str(rounds), "--json", out], check=True,
+                   stdout=sys.stderr)
+    return json.load(open(out))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--skip-window", action="store_true")
+    a = ap.parse_args()
+    rows = []
+
+    game, wall = chain_speed(a.rounds)
+    rows.append(("headless whole chain", "%.1f s of game in %.3f s" % (game, wall), "real time", "%.0fx" % (game / wall),
+                 ">= 2000x"))
+    t = tween_step()
+    ours, tweeny, floor = t.get("BM_TweenStep/ours"), t.get("BM_TweenStep/tweeny"), t.get("BM_TweenStep/floor")
+    rows.append(("tween step (10,000 tweens)", "%.2f ns" % ours, "tweeny %.2f ns" % tweeny, "%.2f" % (ours / tweeny), "<= 0.5"))
+    rows.append(("tween step, the floor", "%.2f ns" % ours, "plain loop %.2f ns" % floor, "%.2f" % (ours / floor), "<= 1.5"))
+    if "BM_TriggerScan" in t:
+        rows.append(("trigger scan (200 colliders)", "%.1f us" % t["BM_TriggerScan"], "goal 10 us",
+                     "%.2f" % (t["BM_TriggerScan"] / 10), "well under 1"))
+    if not a.skip_window:
+        w = window(a.rounds)
+        for r in ("gl", "software"):
+            o, b = w[("ours/" + r)], w[("bare/" + r)]
+            rows.append(("start-up, %s" % r, "%.0f ms" % o["start"], "bare SDL2 %.0f ms" % b["start"],
+                         "%.2f" % (o["start"] / b["start"]), "<= 1.5"))
+            rows.append(("CPU per frame, %s" % r, "%.2f ms" % o["cpu"], "bare SDL2 %.2f ms" % b["cpu"],
+                         "%.2f" % (o["cpu"] / b["cpu"]), "<= 1.3"))
+            rows.append(("peak memory, %s" % r, "%.0f MB" % o["rss"], "bare SDL2 %.0f MB" % b["rss"],
+                         "%.2f" % (o["rss"] / b["rss"]), "<= 1.5"))
+        o, l = w["ours/auto"], w["love/gl"]
+        rows.append(("start-up, our default", "%.0f ms" % o["start"], "LOVE %.0f ms" % l["start"],
+                     "%.2f" % (o["start"] / l["start"]), "<= 0.5"))
+        rows.append(("CPU per frame, our default", "%.2f ms" % o["cpu"], "LOVE %.2f ms" % l["cpu"],
+                     "%.2f" % (o["cpu"] / l["cpu"]), "< 1"))
+        if "game/auto" in w:
+            g = w["game/auto"]
+            rows.append(("peak memory, whole game (menu)", "%.0f MB" % g["rss"], "LOVE %.0f MB" % l["rss"],
+                         "%.2f" % (g["rss"] / l["rss"]), "< 1"))
+    ours_b, love_b = sizes()
+    if love_b:
+        rows.append(("executable + cooked assets", "%.1f MB" % (ours_b / 1e6), "LOVE runtime + same game %.1f MB" % (love_b / 1e6),
+                     "%.2f" % (ours_b / love_b), "smaller"))
+    print("| figure | ours | peer (same run) | ratio | goal |")
+    print("|---|---|---|---|---|")
+    for r in rows:
+        print("| %s |" % " | ".join(r))
+
+
+if __name__ == "__main__":
+    main()
