@@ -43,7 +43,10 @@ def tween_step():
         if b.get("aggregate_name") != "median":
             continue
         name = b["run_name"]
-        rows[name] = b.get("per_tween_step", b["real_time"] if b["time_unit"] == "ns" else None)
+        per = b.get("per_tween_step")
+        if per is not None and per < 1e-3:
+            per *= 1e9  # the counter is kept in seconds
+        rows[name] = per
         if name == "BM_TriggerScan":
             rows[name] = b["real_time"] / 1000.0 if b["time_unit"] == "ns" else b["real_time"]
     return rows

@@ -23,13 +23,17 @@ void BM_TriggerScan(benchmark::State& state) {
         c.trigger = i % 10 == 0;
         objs.push_back(o);
     }
-    int frame = 0;
+    // Each object drifts with its own velocity and bounces off the screen's
+    // edges: cheap motion, so the figure is the check's.
+    std::vector<th::Vec2> velocity;
+    for (size_t i = 0; i < objs.size(); ++i) velocity.push_back({rng.range(-0.03f, 0.03f), rng.range(-0.03f, 0.03f)});
     for (auto _ : state) {
-        ++frame;
         for (size_t i = 0; i < objs.size(); ++i) {
             th::Vec3 p = objs[i].position();
-            float phase = float(i) * 0.37f + float(frame) * 0.05f;
-            objs[i].setPosition({p.x + 0.02f * std::cos(phase), p.y + 0.02f * std::sin(phase), 0});
+            th::Vec2& v = velocity[i];
+            if (std::abs(p.x + v.x) > 5.5f) v.x = -v.x;
+            if (std::abs(p.y + v.y) > 3.0f) v.y = -v.y;
+            objs[i].setPosition({p.x + v.x, p.y + v.y, 0});
         }
         engine.triggers().step();
         benchmark::ClobberMemory();
