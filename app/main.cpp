@@ -328,11 +328,18 @@ int main(int argc, char** argv) {
     wo.renderer = o.renderer;
     wo.atlasDir = o.atlas;
     wo.debugOverlay = o.overlay;
-    if (o.autoplay) {
-        autoplay::Player player(engine);
-        return th::sdl::runWindow(engine, wo, [&] { player.beforeFrame(); });
+    try {
+        if (o.autoplay) {
+            autoplay::Player player(engine);
+            int code = th::sdl::runWindow(engine, wo, [&] { player.beforeFrame(); });
+            std::cout << "autoplay: scene " << engine.sceneIndex() << " at " << engine.time() << " s\n";
+            return code;
+        }
+        return th::sdl::runWindow(engine, wo);
+    } catch (const th::StrictFault& e) {
+        std::cerr << "tinyhands: strict mode: " << e.what() << "\n";
+        return kFailed;
     }
-    return th::sdl::runWindow(engine, wo);
 #else
     std::cerr << "tinyhands: this build has no window; run with --headless\n";
     return kNoDisplay;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// About a minute in all under the sanitizers; tools/monkey takes a count for long runs.
+constexpr uint64_t kEvents = 2000;
+
 TEST(Monkey, EveryShippedSceneHoldsUpToRandomFingers) {
     th::Registry reg;
     registerGame(reg);
@@ -21,10 +24,10 @@ TEST(Monkey, EveryShippedSceneHoldsUpToRandomFingers) {
         o.scene = scene;
         o.strict = false;  // faults are collected as problems instead
         o.seed = 11 + uint64_t(scene);
-        o.frameBudget = 60 * 60 * 10;  // ten minutes of game time: a hang fails, not stalls
+        o.frameBudget = kEvents * 250;  // no gesture takes longer: a hang fails, not stalls
         th::Harness h(reg, o);
-        auto r = monkey::run(h, 1000 + uint64_t(scene), 150);
-        EXPECT_EQ(r.events, 150u) << "scene " << scene;
+        auto r = monkey::run(h, 1000 + uint64_t(scene), kEvents);
+        EXPECT_EQ(r.events, kEvents) << "scene " << scene;
         for (auto& p : r.problems) ADD_FAILURE() << p;
         ++played;
     }
