@@ -1,5 +1,6 @@
 #include "scene_loader.h"
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -18,7 +19,31 @@ struct Fail {
     std::string pointer, expected;
 };
 
-std::string ptr(const std::string& base, const std::string& key) { return base + "/" + key; }
+// JSON pointer tokens escape "~" and "/" (RFC 6901).
+std::string ptr(const std::string& base, const std::string& key) {
+    std::string out = base + "/";
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+// An error is one line, whatever the file put in its keys and strings.
+std::string oneLine(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c != 0x7f) {
+            out += char(c);
+            continue;
+        }
+        char b[8];
+        std::snprintf(b, sizeof b, "\\u%04x", c);
+        out += b;
+    }
+    return out;
+}
 std::string ptr(const std::string& base, size_t i) { return base + "/" + std::to_string(i); }
 
 std::string typeName(const json& j) { return j.type_name(); }
@@ -408,7 +433,7 @@ std::variant<SceneData, SceneError> parseSceneText(const std::string& text, cons
         for (size_t i = 0; i < root["objects"].size(); ++i) parser.object(root["objects"][i], ptr("/objects", i), -1);
         parser.finish();
     } catch (const Fail& f) {
-        return SceneError{displayName + ": " + (f.pointer.empty() ? "/" : f.pointer) + ": expected " + f.expected};
+        return SceneError{oneLine(displayName + ": " + (f.pointer.empty() ? "/" : f.pointer) + ": expected " + f.expected)};
     }
     return std::move(parser.scene);
 }

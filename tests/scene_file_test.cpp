@@ -56,6 +56,10 @@ const Case kBad[] = {
      "/objects/0/sprite/art: expected an existing asset art/fx/none.svg"},
     {"unknown particle preset", R"({"objects": [{"name": "a", "particles": {"preset": "fireworks"}}]})",
      "/objects/0/particles/preset: expected one of the presets"},
+    {"a newline in a key stays on one line", R"({"objects": [{"name": "a", "x\ny": 1}]})",
+     "/objects/0/x\\u000ay: expected one of the keys"},
+    {"a slash in a key is escaped in the pointer", R"({"objects": [{"name": "a", "a/b": 1}]})",
+     "/objects/0/a~1b: expected one of the keys"},
     {"colour out of range", R"({"objects": [{"name": "a", "sprite": {"color": [1, 2, 1]}}]})",
      "/objects/0/sprite/color/1: expected a colour channel from 0 to 1"},
 };
