@@ -1,5 +1,6 @@
 #include "player.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/harness/harness.h"
@@ -119,6 +120,18 @@ bool playUntil(th::Harness& h, int target, double maxSeconds, std::vector<std::s
         player.beforeFrame();
         h.frames(1);
         if (e.loadCount() != startLoads && e.sceneIndex() == target) return true;
+    }
+    return false;
+}
+
+bool near(Vec2 a, Vec2 b, float within) { return std::abs(a.x - b.x) < within && std::abs(a.y - b.y) < within; }
+
+bool carryWaitingPiece(th::Engine& e, Finger& finger, int pieces, Vec2 waiting) {
+    for (int k = 1; k <= pieces; ++k) {
+        std::string piece = "i" + std::to_string(k);
+        if (!visible(e, piece.c_str()) || !near(where(e, piece.c_str()), waiting, 0.02f)) continue;
+        finger.drag(where(e, piece.c_str()), {where(e, (piece + "a").c_str())}, 24);
+        return true;
     }
     return false;
 }

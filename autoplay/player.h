@@ -97,6 +97,26 @@ bool playUntil(th::Harness& h, int target, double maxSeconds);
 bool playUntil(th::Harness& h, int target, double maxSeconds, std::vector<std::string>* transcript);
 
 // Helpers the scene players share.
+// Both coordinates within `within` of each other.
+bool near(th::Vec2 a, th::Vec2 b, float within);
+// Counts the frames a point has stayed put: buttons are pressed once they
+// have come to rest.
+class Rest {
+public:
+    // Call once a frame with where the thing is now.
+    bool still(th::Vec2 at, int frames = 10, float within = 0.02f) {
+        count_ = near(at, last_, within) ? count_ + 1 : 0;
+        last_ = at;
+        return count_ >= frames;
+    }
+
+private:
+    th::Vec2 last_{};
+    int count_ = 0;
+};
+// Of the pieces "i1".."i<pieces>", drags the one shown at the waiting point
+// onto its target (its name + "a"); false when none waits there.
+bool carryWaitingPiece(th::Engine& e, Finger& finger, int pieces, th::Vec2 waiting);
 th::Vec2 where(th::Engine& e, const char* name);          // world position, x and y
 bool visible(th::Engine& e, const char* name);            // active with a shown sprite
 bool clickable(th::Engine& e, const char* name);          // an interactable button, on screen

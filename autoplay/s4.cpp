@@ -13,7 +13,7 @@ namespace {
 
 using th::Vec2;
 
-bool near(Vec2 a, Vec2 b, float d = 0.05f) { return std::abs(a.x - b.x) < d && std::abs(a.y - b.y) < d; }
+constexpr float kAt = 0.05f;  // close enough to a resting point
 
 float alpha(th::Engine& e, const char* name) {
     th::Obj o = e.tryFind(name);
@@ -34,13 +34,13 @@ public:
             return finger.tap(where(e, "next"));
         if (visible(e, "i") && clickable(e, "soap") && near(where(e, "soap"), {0.0013f, -2.22f}, 0.01f))
             return finger.tap(where(e, "soap"));
-        if (visible(e, "i2") && near(where(e, "spang"), {1.238f, -2.786f}))
+        if (visible(e, "i2") && near(where(e, "spang"), {1.238f, -2.786f}, kAt))
             return take(finger, where(e, "spang"));
-        if (visible(e, "i4") && near(where(e, "shower"), {-2.95f, 1.01f}))
+        if (visible(e, "i4") && near(where(e, "shower"), {-2.95f, 1.01f}, kAt))
             return take(finger, where(e, "shower"));
         // The towel: while a spot is wet, or after the last one dried with the
         // towel let go too soon (it only finishes on a further move).
-        bool towelHome = near(where(e, "cloth"), {3.59f, -1.76f}) || near(where(e, "cloth"), {3.64f, -1.81f});
+        bool towelHome = near(where(e, "cloth"), {3.59f, -1.76f}, kAt) || near(where(e, "cloth"), {3.64f, -1.81f}, kAt);
         if (towelHome && (firstWet(e) >= 0 || dried_)) return take(finger, where(e, "cloth"));
         finger.rest(2);
     }

@@ -3,15 +3,11 @@
 // above, so the bowl tips over the middle of the water; when the hint points
 // at the knife it taps the knife; when the closing buttons have come in it
 // presses replay (or home, as chosen), which ends the pass.
-#include <cmath>
-
 #include "player.h"
 
 namespace autoplay {
 
 namespace {
-
-bool near(th::Vec2 a, th::Vec2 b, float d = 0.02f) { return std::abs(a.x - b.x) < d && std::abs(a.y - b.y) < d; }
 
 class S6Player : public ScenePlayer {
 public:
@@ -19,12 +15,11 @@ public:
         const char* leave = closing() == Closing::Home ? "home" : "replay";
         th::Vec2 goal = closing() == Closing::Home ? th::Vec2{-0.14f, -0.45f} : th::Vec2{-1.5f, -0.35f};
         th::Vec2 at = where(e, leave);
-        still_ = near(at, last_, 1e-3f) ? still_ + 1 : 0;
-        last_ = at;
-        if (clickable(e, leave) && near(at, goal) && still_ >= 10) return finger.tap(at);
-        if (visible(e, "i3") && clickable(e, "knif") && near(where(e, "knif"), {2.73f, 0.482f}))
+        bool rested = leave_.still(at, 10, 1e-3f);
+        if (clickable(e, leave) && near(at, goal, 0.02f) && rested) return finger.tap(at);
+        if (visible(e, "i3") && clickable(e, "knif") && near(where(e, "knif"), {2.73f, 0.482f}, 0.02f))
             return finger.tap(where(e, "knif"));
-        if (visible(e, "i") && near(where(e, "bowl"), {3.92f, -1.316f})) {
+        if (visible(e, "i") && near(where(e, "bowl"), {3.92f, -1.316f}, 0.02f)) {
             th::Vec2 bowl = where(e, "bowl");
             return finger.drag(bowl, {{bowl.x - 0.5f, 1.9f}, {0.1f, 1.9f}, {0.1f, 0.6f}}, 16);
         }
@@ -32,8 +27,7 @@ public:
     }
 
 private:
-    th::Vec2 last_{};
-    int still_ = 0;
+    Rest leave_;
 };
 
 }  // namespace
