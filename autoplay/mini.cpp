@@ -11,12 +11,6 @@ namespace autoplay {
 
 namespace {
 
-bool hasBehaviour(th::Obj o, const char* cls) {
-    for (th::Behaviour* b : o.behaviours())
-        if (b->className() == cls) return true;
-    return false;
-}
-
 bool panelIn(th::Engine& e, const char* panel) {
     th::Obj p = e.tryFind(panel);
     return p && std::abs(p.position().x - -0.2f) < 1e-3f;

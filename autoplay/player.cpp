@@ -136,6 +136,12 @@ bool carryWaitingPiece(th::Engine& e, Finger& finger, int pieces, Vec2 waiting) 
     return false;
 }
 
+bool hasBehaviour(th::Obj o, const char* className) {
+    for (th::Behaviour* b : o.behaviours())
+        if (b->className() == className) return true;
+    return false;
+}
+
 Vec2 where(th::Engine& e, const char* name) {
     th::Vec3 p = e.find(name).position();
     return {p.x, p.y};

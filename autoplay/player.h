@@ -120,5 +120,6 @@ bool carryWaitingPiece(th::Engine& e, Finger& finger, int pieces, th::Vec2 waiti
 th::Vec2 where(th::Engine& e, const char* name);          // world position, x and y
 bool visible(th::Engine& e, const char* name);            // active with a shown sprite
 bool clickable(th::Engine& e, const char* name);          // an interactable button, on screen
+bool hasBehaviour(th::Obj o, const char* className);      // e.g. a piece the scene made draggable
 
 }  // namespace autoplay

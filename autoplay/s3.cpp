@@ -12,12 +12,6 @@ namespace autoplay {
 
 namespace {
 
-bool hasBehaviour(th::Obj o, const char* cls) {
-    for (th::Behaviour* b : o.behaviours())
-        if (b->className() == cls) return true;
-    return false;
-}
-
 th::Vec2 grip(th::Obj o) {  // where a finger lands on it: its collider's middle
     if (auto* c = o.collider()) return o.worldAffine().apply(c->offset);
     th::Vec3 p = o.position();

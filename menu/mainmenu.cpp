@@ -3,13 +3,10 @@
 #include "platform/engine.h"
 #include "platform/input/input.h"
 #include "platform/tween/tweens.h"
+#include "shared/tween_names.h"
 #include "shared/services/ts_ads_manager.h"
 
-using th::Ease;
-using th::Loop;
-using th::Tw::moveFrom;
-using th::Tw::moveTo;
-using th::Tw::scaleFrom;
+using namespace tween_names;
 
 void mainmenu::describe(th::ClassBuilder<mainmenu>& c) {
     c.field("Policy", &mainmenu::Policy)

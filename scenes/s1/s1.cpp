@@ -3,16 +3,13 @@
 #include "platform/engine.h"
 #include "shared/celebration.h"
 #include "platform/tween/tweens.h"
+#include "shared/tween_names.h"
 #include "s1_drag.h"
 #include "shared/services/ts_ads_manager.h"
 
 namespace game {
 
-using th::Ease;
-using th::Loop;
-using th::Tw::moveTo;
-using th::Tw::rotateTo;
-using th::Tw::scaleTo;
+using namespace tween_names;
 
 void s1::describe(th::ClassBuilder<s1>& c) {
     c.field("tick", &s1::tick)

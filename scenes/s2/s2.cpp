@@ -3,15 +3,12 @@
 #include "platform/engine.h"
 #include "shared/celebration.h"
 #include "platform/tween/tweens.h"
+#include "shared/tween_names.h"
 #include "s2_drag.h"
 
 namespace game {
 
-using th::Ease;
-using th::Loop;
-using th::Tw::moveTo;
-using th::Tw::rotateTo;
-using th::Tw::scaleTo;
+using namespace tween_names;
 
 void s2::describe(th::ClassBuilder<s2>& c) {
     c.field("l1", &s2::l1)

@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "shared/celebration.h"
 #include "platform/tween/tweens.h"
+#include "shared/tween_names.h"
 #include "s3_dec.h"
 #include "s3_drag.h"
 #include "shared/services/game_manager.h"
@@ -10,12 +11,8 @@
 
 namespace game {
 
-using th::Ease;
-using th::Loop;
+using namespace tween_names;
 using th::Obj;
-using th::Tw::moveTo;
-using th::Tw::rotateTo;
-using th::Tw::scaleTo;
 
 void s3::describe(th::ClassBuilder<s3>& b) {
     b.field("c", &s3::c)

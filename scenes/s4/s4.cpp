@@ -3,15 +3,12 @@
 #include "platform/engine.h"
 #include "shared/celebration.h"
 #include "platform/tween/tweens.h"
+#include "shared/tween_names.h"
 #include "s4_drag.h"
 
 namespace game {
 
-using th::Ease;
-using th::Loop;
-using th::Tw::moveTo;
-using th::Tw::rotateTo;
-using th::Tw::scaleTo;
+using namespace tween_names;
 
 void s4::describe(th::ClassBuilder<s4>& c) {
     c.method("task1", &s4::task1)

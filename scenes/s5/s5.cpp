@@ -5,15 +5,12 @@
 #include "platform/engine.h"
 #include "shared/celebration.h"
 #include "platform/tween/tweens.h"
+#include "shared/tween_names.h"
 #include "s5_drag.h"
 
 namespace game {
 
-using th::Ease;
-using th::Loop;
-using th::Tw::moveTo;
-using th::Tw::rotateTo;
-using th::Tw::scaleTo;
+using namespace tween_names;
 
 void s5::describe(th::ClassBuilder<s5>& c) {
     c.field("objects", &s5::objects)

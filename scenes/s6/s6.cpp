@@ -3,17 +3,14 @@
 #include "platform/engine.h"
 #include "shared/celebration.h"
 #include "platform/tween/tweens.h"
+#include "shared/tween_names.h"
 #include "s6_drag.h"
 #include "shared/services/ts_ads_manager.h"
 
 namespace game {
 
-using th::Ease;
-using th::Loop;
+using namespace tween_names;
 using th::Obj;
-using th::Tw::moveTo;
-using th::Tw::rotateTo;
-using th::Tw::scaleTo;
 
 namespace {
 void show(Obj o) { o.sprite().color = th::kShown; }
