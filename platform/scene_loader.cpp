@@ -419,9 +419,12 @@ std::variant<SceneData, SceneError> parseSceneText(const std::string& text, cons
         try {
             json again = json::parse(text);
         } catch (const json::parse_error& e) {
-            return SceneError{displayName + ": (byte " + std::to_string(e.byte) + "): well-formed JSON"};
+            return SceneError{displayName + ": (byte " + std::to_string(e.byte) + "): expected well-formed JSON"};
+        } catch (const json::exception&) {
+            // A number too large for a double is reported as out of range, not as a parse error.
+            return SceneError{displayName + ": (a number): expected well-formed JSON with every number within range"};
         }
-        return SceneError{displayName + ": well-formed JSON"};
+        return SceneError{displayName + ": expected well-formed JSON"};
     }
     Parser parser{assetsDir, registry, {}, {}, {}, {}};
     parser.scene.file = displayName;

@@ -22,7 +22,9 @@ struct Case {
 };
 
 const Case kBad[] = {
-    {"malformed JSON", R"({"objects": [)", "(byte 14): well-formed JSON"},
+    {"malformed JSON", R"({"objects": [)", "(byte 14): expected well-formed JSON"},
+    {"number beyond a double", R"({"objects": [{"name": "a", "position": [1e999999, 0]}]})",
+     "(a number): expected well-formed JSON with every number within range"},
     {"no objects", R"({"name": "x"})", "/objects: expected an array of objects"},
     {"unknown top key", R"({"objects": [], "obejcts": []})", "/obejcts: expected one of the keys name, backdrop, objects"},
     {"object without name", R"({"objects": [{"tag": "a"}]})", "/objects/0/name: expected the object's name"},
