@@ -331,6 +331,7 @@ int main(int argc, char** argv) {
     try {
         if (o.autoplay) {
             autoplay::Player player(engine);
+            wo.closeAdverts = true;
             int code = th::sdl::runWindow(engine, wo, [&] { player.beforeFrame(); });
             std::cout << "autoplay: scene " << engine.sceneIndex() << " at " << engine.time() << " s\n";
             return code;

@@ -231,3 +231,45 @@ TEST_F(Window, MusicStartedBeforeTheWindowIsHeardAndTheGameQuittingClosesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// An interstitial card stops the game until it is tapped closed. The autoplay
+// player's finger is inside the game, so with closeAdverts the window closes
+// the card itself once its countdown allows: without that, the game would wait
+// for a tap forever.
+TEST_F(Window, AnAdvertCardStopsTheClockUntilTheWindowClosesItForTheAutoplayer) {
+    Xvfb x;
+    if (!x.ok()) GTEST_SKIP() << "no Xvfb (scripts/setup installs it)";
+    th::sdl::WindowOptions opt;
+    opt.closeAdverts = true;
+    opt.maxFrames = 900;  // a safety net: about 15 s
+    int ad = -1;
+    bool shown = false;
+    double shownGame = 0, gapWall = 0, gapGame = 0;
+    auto shownWall = std::chrono::steady_clock::now();
+    int code = th::sdl::runWindow(*engine, opt, [&] {
+        th::Services& s = engine->services();
+        if (ad < 0) {
+            ad = s.interstitialCreate("unit");
+            s.interstitialLoad(ad, {true});
+        } else if (!shown && engine->time() > 2.0) {  // loaded by now
+            s.interstitialShow(ad);
+            shown = true;
+            shownGame = engine->time();
+            shownWall = std::chrono::steady_clock::now();
+        } else if (shown) {
+            // The first frame after the card.
+            gapWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - shownWall).count();
+            gapGame = engine->time() - shownGame;
+            s.quit();
+        }
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(shown);
+    EXPECT_GT(gapWall, 2.9) << "the card stayed up for its countdown";
+    EXPECT_LT(gapWall, 4.5) << "and was closed when the countdown ended";
+    EXPECT_LT(gapGame, 0.1) << "the game clock stood still behind the card";
+}
+
+}  // namespace

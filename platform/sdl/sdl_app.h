@@ -22,6 +22,7 @@ struct WindowOptions {
     std::string renderer = "auto";   // --renderer auto|software|gl (auto: software without a GPU)
     std::string atlasDir;            // --atlas DIR: cooked atlas (default: TH_ATLAS, else the build tree)
     bool debugOverlay = false;       // --debug-overlay: start with the overlay on (F3 toggles)
+    bool closeAdverts = false;       // autoplay: close an advert card as soon as it can be closed, as a finger would
 };
 
 // Keys in the window: F11 or Alt+Enter full screen, F3 debug overlay,

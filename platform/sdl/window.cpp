@@ -268,6 +268,9 @@ int runWindow(Engine& engine, const WindowOptions& opt, std::function<void()> be
                         break;
                     }
             audio.pump();
+            // A card stops the game until it is tapped closed; the player's finger
+            // lives in the game, so the window closes it on the player's behalf.
+            if (opt.closeAdverts && ads.covering() && ads.secondsLeft() == 0) ads.tap();
             bool paused = w.focusPaused || ads.covering();
             if (paused != engine.paused()) {
                 engine.setPaused(paused);
