@@ -332,7 +332,16 @@ int main(int argc, char** argv) {
         if (o.autoplay) {
             autoplay::Player player(engine);
             wo.closeAdverts = true;
-            int code = th::sdl::runWindow(engine, wo, [&] { player.beforeFrame(); });
+            uint64_t loads = engine.loadCount();
+            int code = th::sdl::runWindow(engine, wo, [&] {
+                // One line a scene, so that a long run shows where it is.
+                if (engine.loadCount() != loads) {
+                    loads = engine.loadCount();
+                    std::cout << "autoplay: scene " << engine.sceneIndex() << " loaded at " << engine.time() << " s"
+                              << std::endl;
+                }
+                player.beforeFrame();
+            });
             std::cout << "autoplay: scene " << engine.sceneIndex() << " at " << engine.time() << " s\n";
             return code;
         }

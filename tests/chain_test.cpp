@@ -45,11 +45,12 @@ struct Chain : ::testing::Test {
         TsAdsManager::resetForNewLaunch();
         BgSoundController::resetForNewLaunch();
     }
-    std::unique_ptr<th::Harness> launch(uint64_t seed = 1) {
+    std::unique_ptr<th::Harness> launch(uint64_t seed = 1, float maxStep = 0) {
         newLaunch();
         th::Harness::Options o;
         o.scene = 0;
         o.seed = seed;
+        o.maxStep = maxStep;
         return std::make_unique<th::Harness>(reg, o);
     }
     // Plays from wherever it is through index 7 and out by the closing choice.
@@ -148,6 +149,19 @@ TEST_F(Chain, SameSeedSameGameAndTheRecordedScriptReplaysIt) {
     for (auto& line : transcript) script << line << "\n";
     c->runScript(script.str(), out);
     EXPECT_EQ(hash(*c), first);
+}
+
+// In a window frames last from a 60th to a 20th of a second (the longest step
+// the window lets through) when the machine is busy: the game and its player
+// must come through whatever the frame times.
+TEST_F(Chain, UnevenFrameTimesStillPlayTheWholeChain) {
+    for (uint64_t seed : {1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        auto h = launch(seed, 1.0f / 20);
+        playThrough(*h, autoplay::Closing::Replay);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(h->engine().sceneIndex(), 1);
+    }
 }
 
 #ifndef TH_SOAK_LOOPS

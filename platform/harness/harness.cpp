@@ -19,7 +19,8 @@ using nlohmann::json;
 
 std::string defaultAssetsDir() { return TH_ASSETS_DIR; }
 
-Harness::Harness(const Registry& registry, Options options) : options_(std::move(options)) {
+Harness::Harness(const Registry& registry, Options options)
+    : options_(std::move(options)), frameTimes_(options_.seed ^ 0x9e3779b97f4a7c15ull) {
     EngineConfig cfg;
     cfg.seed = options_.seed;
     cfg.strict = options_.strict;
@@ -39,7 +40,9 @@ void Harness::frames(int n) {
     for (int i = 0; i < n; ++i) {
         if (options_.frameBudget && ++framesRun_ > options_.frameBudget)
             throw std::runtime_error("frame budget of " + std::to_string(options_.frameBudget) + " frames spent");
-        engine_->frame(options_.step);
+        float dt = options_.step;
+        if (options_.maxStep > dt) dt = frameTimes_.range(dt, options_.maxStep);
+        engine_->frame(dt);
         if (afterFrame) afterFrame(*this);
     }
 }

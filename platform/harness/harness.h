@@ -29,6 +29,10 @@ public:
         uint64_t seed = 1;
         bool strict = true;
         float step = 1.0f / 60.0f;
+        // When above `step`, each frame lasts a time drawn between the two, as
+        // frames do in a window on a busy machine (from its own generator, so
+        // the game's random draws stay as they are).
+        float maxStep = 0;
         std::string assetsDir = defaultAssetsDir();
         uint64_t frameBudget = 0;  // frames a run may take before it stops with an error; 0 = no limit
     };
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<Engine> engine_;
     Vec2 pointer_{};
     uint64_t framesRun_ = 0;
+    Random frameTimes_;
 };
 
 }  // namespace th
