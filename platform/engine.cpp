@@ -143,6 +143,7 @@ void Engine::destroy(Obj o) {
         od.dying = true;
         if (od.sound && od.sound->voice && audio_) audio_->stop(od.sound->voice);
         slots_[i].gen++;  // every handle to it is now nothing
+        ++treeVersion_;
         dead_.push_back(i);
     }
 }

@@ -126,6 +126,10 @@ public:
         ObjectData* d = s.obj.get();
         return s.gen == gen && d && !d->dying ? d : nullptr;
     }
+    // Counts destructions and moves to another parent: a pointer from data(),
+    // and whether an object is a root, stay as they were while it stands.
+    uint64_t treeVersion() const { return treeVersion_; }
+    void treeChanged() { ++treeVersion_; }
     Obj handle(uint32_t index);
     void destroy(Obj o);
     void setActive(Obj o, bool on);
@@ -186,6 +190,7 @@ private:
     std::vector<std::unique_ptr<Behaviour>> removedBehaviours_;
     std::vector<Routine> routines_;
     uint64_t seq_ = 0;
+    uint64_t treeVersion_ = 0;
     uint64_t routineSeq_ = 0;
     uint64_t behaviourSerial_ = 0;
     uint64_t particleSeed_ = 0;

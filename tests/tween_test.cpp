@@ -428,6 +428,40 @@ TEST_F(TweenTest, CompletionsMayStopReplaceAndDestroyDuringTheStep) {
     EXPECT_EQ(t.count(), 0u);
 }
 
+// A completion destroys one object and puts two others under a parent, some
+// of their tweens before its own in the step and some after: the rest of that
+// step and the next ones see it, and the freed place goes to a new object.
+TEST_F(TweenTest, ObjectsDestroyedOrReparentedDuringTheStepAreSeenAtOnce) {
+    World w(reg);
+    Obj doomed = w.make("doomed"), early = w.make("early"), killer = w.make("killer"), late = w.make("late");
+    Obj p = w.engine.create("parent");
+    p.setPosition({10, 0, 0});
+    auto& t = w.tweens();
+    t.add(Tw::moveTo(doomed).x(4).time(2).onComplete("a", w.ctl));
+    t.add(Tw::moveTo(early).x(4).time(1).onComplete("b", early));
+    t.add(Tw::moveTo(killer).x(1).time(0.5f).onComplete("a", killer));
+    t.add(Tw::moveTo(late).x(4).time(1).onComplete("b", late));
+    killer.get<Hook>()->then = [&] {
+        doomed.destroy();
+        early.setParent(p, true);
+        late.setParent(p, true);
+    };
+    w.frames(30);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"killer:a"}));
+    expectNear(late.position(), {2, 0, 0});  // moved in world space in that very step
+    expectNear(late.localPosition(), {-8, 0, 0});
+    w.frames(15);
+    expectNear(early.position(), {3, 0, 0});
+    expectNear(late.position(), {3, 0, 0});
+    Obj fresh = w.make("fresh", {5, 5, 0});  // most likely where doomed was
+    w.frames(75);
+    expectNear(fresh.position(), {5, 5, 0});
+    expectNear(early.position(), {4, 0, 0});
+    expectNear(late.position(), {4, 0, 0});
+    EXPECT_EQ(heard(), (std::vector<std::string>{"killer:a", "early:b", "late:b"}));
+    EXPECT_EQ(t.count(), 0u);
+}
+
 TEST_F(TweenTest, ACompletionMayRequestTheSameTweenAgain) {
     World w(reg);
     Obj o = w.make("o");
