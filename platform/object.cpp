@@ -53,14 +53,7 @@ void Obj::setActive(bool on) {
 Affine Obj::worldAffine() const {
     auto* d = data();
     if (!d) return {};
-    if (d->trigFor != d->localRot) {
-        float rad = d->localRot * 3.14159265358979f / 180.0f;
-        d->cosRot = std::cos(rad);
-        d->sinRot = std::sin(rad);
-        d->trigFor = d->localRot;
-    }
-    Affine local{d->cosRot * d->localScale.x, d->sinRot * d->localScale.x, -d->sinRot * d->localScale.y,
-                 d->cosRot * d->localScale.y, d->localPos.x, d->localPos.y};
+    Affine local = localAffine(*d);
     if (d->parent == kNoIndex) return local;
     return e_->handle(d->parent).worldAffine() * local;
 }

@@ -47,6 +47,19 @@ struct ObjectData {
     std::vector<std::unique_ptr<Behaviour>> behaviours;
 };
 
+// An object's own transform, before its parent's; it remembers the cos and
+// sin of the turn. Inline: some loops build it for every object every frame.
+inline Affine localAffine(const ObjectData& d) {
+    if (d.trigFor != d.localRot) {
+        float rad = d.localRot * 3.14159265358979f / 180.0f;
+        d.cosRot = std::cos(rad);
+        d.sinRot = std::sin(rad);
+        d.trigFor = d.localRot;
+    }
+    return {d.cosRot * d.localScale.x, d.sinRot * d.localScale.x, -d.sinRot * d.localScale.y,
+            d.cosRot * d.localScale.y, d.localPos.x, d.localPos.y};
+}
+
 class Obj {
 public:
     Obj() = default;
