@@ -47,7 +47,7 @@ def tween_step():
         if per is not None and per < 1e-3:
             per *= 1e9  # the counter is kept in seconds
         rows[name] = per
-        if name == "BM_TriggerScan":
+        if name.startswith("BM_TriggerScan"):
             rows[name] = b["real_time"] / 1000.0 if b["time_unit"] == "ns" else b["real_time"]
     return rows
 
@@ -102,6 +102,10 @@ def main():
     if "BM_TriggerScan" in t:
         rows.append(("trigger scan (200 colliders)", "%.1f us" % t["BM_TriggerScan"], "goal 10 us",
                      "%.2f" % (t["BM_TriggerScan"] / 10), "well under 1"))
+    if "BM_TriggerScan" in t and "BM_TriggerScanMotionOnly" in t:
+        check = t["BM_TriggerScan"] - t["BM_TriggerScanMotionOnly"]
+        rows.append(("trigger check alone (less the motion)", "%.1f us" % check, "goal 10 us",
+                     "%.2f" % (check / 10), "well under 1"))
     if not a.skip_window:
         w = window(a.rounds)
         for r in ("gl", "software"):

@@ -9,7 +9,9 @@
 
 namespace {
 
-void BM_TriggerScan(benchmark::State& state) {
+// `check`: false measures the motion alone, so the check's own share of a
+// frame is the difference of the two rows of one run.
+void triggerFrames(benchmark::State& state, bool check) {
     th::Registry reg;
     th::Engine engine(reg, {});
     std::vector<th::Obj> objs;
@@ -35,11 +37,15 @@ void BM_TriggerScan(benchmark::State& state) {
             if (std::abs(p.y + v.y) > 3.0f) v.y = -v.y;
             objs[i].setPosition({p.x + v.x, p.y + v.y, 0});
         }
-        engine.triggers().step();
+        if (check) engine.triggers().step();
         benchmark::ClobberMemory();
     }
-    state.SetLabel(std::to_string(engine.triggers().colliderCount()) + " colliders");
+    if (check) state.SetLabel(std::to_string(engine.triggers().colliderCount()) + " colliders");
 }
+
+void BM_TriggerScan(benchmark::State& state) { triggerFrames(state, true); }
+void BM_TriggerScanMotionOnly(benchmark::State& state) { triggerFrames(state, false); }
 BENCHMARK(BM_TriggerScan);
+BENCHMARK(BM_TriggerScanMotionOnly);
 
 }  // namespace
