@@ -16,9 +16,8 @@
 #include "platform/input/input.h"
 #include "platform/physics/triggers.h"
 #include "platform/tween/tweens.h"
-#include "shared/services/bg_sound_controller.h"
+#include "menu_launch.h"
 #include "shared/services/game_manager.h"
-#include "shared/services/ts_ads_manager.h"
 
 namespace {
 
@@ -40,11 +39,7 @@ struct Chain : ::testing::Test {
         autoplay::setClosing(autoplay::Closing::Replay);
         newLaunch();
     }
-    static void newLaunch() {
-        GameManager::resetForNewLaunch();
-        TsAdsManager::resetForNewLaunch();
-        BgSoundController::resetForNewLaunch();
-    }
+    static void newLaunch() { menutest::forgetLaunch(); }
     std::unique_ptr<th::Harness> launch(uint64_t seed = 1, float maxStep = 0) {
         newLaunch();
         th::Harness::Options o;

@@ -22,7 +22,7 @@ protected:
     // Scene 1 with "i1" arrived and draggable.
     void firstPieceReady(uint64_t seed = 1) {
         open(1, seed);
-        ASSERT_TRUE(waitFor([&] { return s1Drag("i1") != nullptr; }, 3));
+        ASSERT_TRUE(h->waitUntil([&] { return s1Drag("i1") != nullptr; }, 3));
         h->frames(1);  // its start: Pos and sort recorded
     }
     // Scene 2 with the panel in and "p1" draggable; `z` is put on p1 first.
@@ -31,7 +31,7 @@ protected:
         h->tap("s11");
         Vec3 l = obj("p1").localPosition();
         obj("p1").setLocalPosition({l.x, l.y, z});
-        ASSERT_TRUE(waitFor([&] { return s2Drag() != nullptr; }, 3));
+        ASSERT_TRUE(h->waitUntil([&] { return s2Drag() != nullptr; }, 3));
         h->frames(1);
     }
     size_t cursorCalls() {

@@ -30,9 +30,7 @@ protected:
     // Opens build index `scene` of the table [stand-in, s1, s2, stand-in].
     void open(int scene, uint64_t seed = 1) {
         h.reset();
-        GameManager::resetForNewLaunch();
-        TsAdsManager::resetForNewLaunch();
-        BgSoundController::resetForNewLaunch();
+        menutest::forgetLaunch();
         std::string real = th::defaultAssetsDir() + "/scenes/";
         assets = std::make_unique<menutest::Assets>(std::vector<std::string>{
             menutest::kStandIn, menutest::readText(real + "s1.json"), menutest::readText(real + "s2.json"),
@@ -70,15 +68,6 @@ protected:
         }
         h->release();
         return placedAt;
-    }
-    // Steps frames until `done` holds; false after `seconds` of game time.
-    bool waitFor(const std::function<bool()>& done, float seconds) {
-        double until = e().time() + seconds;
-        while (!done()) {
-            if (e().time() > until) return false;
-            h->frames(1);
-        }
-        return true;
     }
 };
 

@@ -7,9 +7,8 @@
 
 #include "app/register.h"
 #include "platform/harness/harness.h"
-#include "shared/services/bg_sound_controller.h"
+#include "menu_launch.h"
 #include "shared/services/game_manager.h"
-#include "shared/services/ts_ads_manager.h"
 
 namespace {
 
@@ -26,9 +25,7 @@ struct MenuSun : ::testing::Test {
     std::unique_ptr<th::Harness> h;
     MenuSun() {
         registerGame(reg);
-        GameManager::resetForNewLaunch();
-        TsAdsManager::resetForNewLaunch();
-        BgSoundController::resetForNewLaunch();
+        menutest::forgetLaunch();
         th::Harness::Options o;
         o.scene = 0;
         h = std::make_unique<th::Harness>(reg, o);
@@ -36,9 +33,7 @@ struct MenuSun : ::testing::Test {
     }
     ~MenuSun() override {
         h.reset();
-        GameManager::resetForNewLaunch();
-        TsAdsManager::resetForNewLaunch();
-        BgSoundController::resetForNewLaunch();
+        menutest::forgetLaunch();
     }
     th::Obj obj(const char* name) { return h->engine().find(name); }
     // A finger pressed at `from` and carried round the sun's middle to `to`.

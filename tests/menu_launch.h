@@ -101,6 +101,14 @@ private:
     std::filesystem::path dir_;
 };
 
+// The process-wide game state, music and advert manager as a new launch finds
+// them: nothing yet.
+inline void forgetLaunch() {
+    GameManager::resetForNewLaunch();
+    TsAdsManager::resetForNewLaunch();
+    BgSoundController::resetForNewLaunch();
+}
+
 inline const char* kStandIn = R"({"name": "next", "objects": [{"name": "stand-in"}]})";
 
 class Launch : public ::testing::Test {
@@ -112,12 +120,6 @@ protected:
     std::unique_ptr<th::Harness> h;  // last: it goes before the backends it uses
 
     Launch() { registerGame(reg); }
-
-    static void forgetLaunch() {
-        GameManager::resetForNewLaunch();
-        TsAdsManager::resetForNewLaunch();
-        BgSoundController::resetForNewLaunch();
-    }
 
     // A new launch on the main menu. With no scene texts it uses the real
     // assets folder; otherwise a folder whose build table holds those scenes.

@@ -45,9 +45,7 @@ protected:
     // frame (its start has run).
     void open(Start s = {}, uint64_t seed = 1) {
         h.reset();
-        GameManager::resetForNewLaunch();
-        TsAdsManager::resetForNewLaunch();
-        BgSoundController::resetForNewLaunch();
+        menutest::forgetLaunch();
         auto& gm = GameManager::Instance();
         gm.tryy = s.tryy;
         gm.save = s.save;

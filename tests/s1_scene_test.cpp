@@ -20,7 +20,7 @@ protected:
     // would; returns the game time of the frame in which it was placed.
     double place(int k) {
         std::string piece = "i" + std::to_string(k);
-        EXPECT_TRUE(waitFor([&] { return draggable(k); }, 3)) << "piece " << k;
+        EXPECT_TRUE(h->waitUntil([&] { return draggable(k); }, 3)) << "piece " << k;
         h->frames(1);
         double placedAt = carry(piece, piece + "a", [&] { return !draggable(k); });
         EXPECT_GE(placedAt, 0) << "piece " << k << " was not placed";
@@ -65,7 +65,7 @@ TEST_F(TenPieces, PiecesAreNotDraggableWhileTheyComeIn) {
         h->release();
         EXPECT_NEAR(at(piece).y, -2.47f, 1e-3) << "it kept coming in";
         EXPECT_GE(at(piece).x, 3.92f - 1e-3f);
-        EXPECT_TRUE(waitFor([&] { return draggable(c.piece); }, 1));
+        EXPECT_TRUE(h->waitUntil([&] { return draggable(c.piece); }, 1));
         EXPECT_NEAR(e().time() - began, c.entry, 0.03);
     }
 }
@@ -110,7 +110,7 @@ TEST_F(TenPieces, EndSoundIsDrawnFromTheSeededRandomSource) {
         SCOPED_TRACE(testing::Message() << "r " << r << " seed " << seed);
         open(1);
         for (int k = 1; k <= 9; ++k) place(k);
-        ASSERT_TRUE(waitFor([&] { return draggable(10); }, 3));
+        ASSERT_TRUE(h->waitUntil([&] { return draggable(10); }, 3));
         e().random().reseed(seed);
         place(10);
         EXPECT_EQ(audio.count(expected[r]), 1);

@@ -24,7 +24,7 @@ protected:
         return carryP1();
     }
     double carryP1() {
-        EXPECT_TRUE(waitFor([&] { return p1Draggable(); }, 3));
+        EXPECT_TRUE(h->waitUntil([&] { return p1Draggable(); }, 3));
         h->frames(1);
         double placedAt = carry("p1", "p1a", [&] { return !p1Draggable(); });
         EXPECT_GE(placedAt, 0) << "p1 was not placed";
@@ -70,7 +70,7 @@ TEST_F(LightAndWire, MendingTheWireAndThePanelsExit) {
     EXPECT_FALSE(p1Draggable()) << "not before the panel has arrived";
     h->wait(1.45f);
     EXPECT_FALSE(p1Draggable());
-    ASSERT_TRUE(waitFor([&] { return p1Draggable(); }, 0.2f));
+    ASSERT_TRUE(h->waitUntil([&] { return p1Draggable(); }, 0.2f));
     EXPECT_NEAR(at("dialog").x, 0.23f, 1e-4);
     EXPECT_NEAR(at("dialog").y, 0.43f, 1e-4);
     EXPECT_GT(tweensOn("p1"), 0u) << "p1 pulses";
@@ -119,7 +119,7 @@ TEST_F(LightAndWire, FinaleOnceInEitherOrder) {
         h->wait(float(placed + 2.1 - e().time()));
         EXPECT_EQ(cheers(), 0);
         if (lightFirst) {
-            EXPECT_TRUE(waitFor([&] { return ctrl()->f3 == 1; }, 0.3f));
+            EXPECT_TRUE(h->waitUntil([&] { return ctrl()->f3 == 1; }, 0.3f));
             EXPECT_EQ(cheers(), 0);
             h->frames(1);  // the check runs in the next frame's update
         } else {

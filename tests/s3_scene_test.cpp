@@ -36,11 +36,7 @@ protected:
         h.reset();
         forget();
     }
-    static void forget() {
-        GameManager::resetForNewLaunch();
-        TsAdsManager::resetForNewLaunch();
-        BgSoundController::resetForNewLaunch();
-    }
+    static void forget() { menutest::forgetLaunch(); }
 
     // A fresh launch straight into the scene, or through the main menu first
     // (so the advert manager of the launch is up).
@@ -79,14 +75,6 @@ protected:
         Obj o = obj(n);
         return o.worldAffine().apply(o.collider()->offset);
     }
-    bool waitFor(const std::function<bool()>& done, float seconds) {
-        double until = e().time() + seconds;
-        while (!done()) {
-            if (e().time() > until) return false;
-            h->frames(1);
-        }
-        return true;
-    }
     // The hand has come in and can be dragged.
     void handReady() {
         h->frames(1);
@@ -95,7 +83,7 @@ protected:
             th::stopTweens(obj(f));
             obj(f).setPosition({-2.6f, -1.3f, 0});
         }
-        ASSERT_TRUE(waitFor([&] { return drags("hand") == 1; }, 2));
+        ASSERT_TRUE(h->waitUntil([&] { return drags("hand") == 1; }, 2));
     }
     // Presses the hand and carries it (over 20 frames) until the hand itself
     // would stand at `hand`; the finger stays down.
@@ -193,7 +181,7 @@ TEST_F(FishTank, ACaughtFishIsCarriedAndTippedIntoTheBowl) {
     EXPECT_NEAR(obj("hand").rotation(), 51.54f, 1e-2);
     EXPECT_EQ(obj("f1").parent(), obj("bowl"));
     EXPECT_EQ(obj("h").childCount(), 0);
-    EXPECT_TRUE(waitFor([&] { return drags("hand") == 1; }, 1.2f));  // bin4
+    EXPECT_TRUE(h->waitUntil([&] { return drags("hand") == 1; }, 1.2f));  // bin4
     EXPECT_NEAR(e().time() - caught, 3.0, 0.05);
     Vec3 inBowl = obj("f1").localPosition();
     EXPECT_NEAR(inBowl.x, -0.103f, 1e-4);
@@ -219,7 +207,7 @@ TEST_F(FishTank, TheCarryNeverDipsTheNetAgain) {
         intoNet("f4");
         h->release();
         bool dipped = false;
-        waitFor([&] {
+        h->waitUntil([&] {
             dipped = dipped || gm().selected != 0;
             return drags("hand") == 1;
         }, 4);
@@ -283,7 +271,7 @@ TEST_F(FishTank, TwoFishInTheNetAreBothCarried) {
     EXPECT_EQ(obj("f3").parent(), obj("bowl"));
     EXPECT_EQ(e().tweens().count(obj("f1")), 1u);
     EXPECT_EQ(e().tweens().count(obj("f3")), 1u);
-    EXPECT_TRUE(waitFor([&] { return drags("hand") == 2; }, 1.2f));
+    EXPECT_TRUE(h->waitUntil([&] { return drags("hand") == 2; }, 1.2f));
     EXPECT_EQ(audio.count("fish"), 2);
     for (const char* f : {"f1", "f3"}) {
         Vec3 p = obj(f).localPosition();

@@ -55,9 +55,7 @@ protected:
     // can be seen to load index 6 whatever state that scene is in.
     void open(const std::string& sceneText = realScene()) {
         h.reset();
-        GameManager::resetForNewLaunch();
-        TsAdsManager::resetForNewLaunch();
-        BgSoundController::resetForNewLaunch();
+        menutest::forgetLaunch();
         std::vector<std::string> table(8, menutest::kStandIn);
         table[5] = sceneText;
         assets = std::make_unique<menutest::Assets>(table);
@@ -90,12 +88,12 @@ protected:
 
     // Stage by stage, as a child plays them.
     void squeeze() {
-        ASSERT_TRUE(waitFor([&] { return alpha("i") == 1 && near(at("soap"), {0.0013f, -2.22f}); }, 6));
+        ASSERT_TRUE(h->waitUntil([&] { return alpha("i") == 1 && near(at("soap"), {0.0013f, -2.22f}); }, 6));
         h->tap("soap");
     }
     void toSponge() {
         squeeze();
-        ASSERT_TRUE(waitFor([&] { return drags("spang") == 1; }, 5));
+        ASSERT_TRUE(h->waitUntil([&] { return drags("spang") == 1; }, 5));
         h->frames(1);  // its start step
     }
     // Rubs the foam full (161 moving frames), lets go and waits for the shower.
@@ -104,14 +102,14 @@ protected:
         grab("spang", kBody);
         moveFrames(kBody, 2 * 161 - 1);
         h->release();
-        ASSERT_TRUE(waitFor([&] { return drags("shower") == 1 && near(at("shower"), kShowerHome); }, 3));
+        ASSERT_TRUE(h->waitUntil([&] { return drags("shower") == 1 && near(at("shower"), kShowerHome); }, 3));
     }
     void toTowel() {
         toShower();
         grab("shower", kBody);
         moveFrames(kBody, 2 * 101 - 1);
         h->release();
-        ASSERT_TRUE(waitFor([&] { return drags("cloth") == 1 && near(at("cloth"), {3.64f, -1.81f}); }, 3));
+        ASSERT_TRUE(h->waitUntil([&] { return drags("cloth") == 1 && near(at("cloth"), {3.64f, -1.81f}); }, 3));
     }
     // With the towel held: over spot k until it is dry, ending on the moving
     // frame that dries it.
@@ -139,11 +137,11 @@ TEST_F(Bath, SqueezeTiltsTheBottleAndTheDropRidesOnTheSponge) {
     open();
     squeeze();
     EXPECT_EQ(audio.count("squeeze"), 1);
-    ASSERT_TRUE(waitFor([&] { return alpha("i") == 0; }, 2.2f));  // task2, after the cap's flight
+    ASSERT_TRUE(h->waitUntil([&] { return alpha("i") == 0; }, 2.2f));  // task2, after the cap's flight
     EXPECT_LT(at("cap").y, -10);
-    ASSERT_TRUE(waitFor([&] { return alpha("drop") == 1; }, 0.6f));  // task3, after the tilt
+    ASSERT_TRUE(h->waitUntil([&] { return alpha("drop") == 1; }, 0.6f));  // task3, after the tilt
     EXPECT_NEAR(obj("soap").rotation(), 306, 1e-3);
-    ASSERT_TRUE(waitFor([&] { return drags("spang") == 1; }, 1.1f));  // task4
+    ASSERT_TRUE(h->waitUntil([&] { return drags("spang") == 1; }, 1.1f));  // task4
     EXPECT_EQ(obj("drop").parent(), obj("spang"));
     EXPECT_EQ(alpha("i2"), 1);
     EXPECT_TRUE(near(at("drop"), kSpongeHome));
@@ -160,13 +158,13 @@ TEST_F(Bath, SecondSqueezeIsIgnoredByTheButtonButNotByTheHandler) {
     squeeze();
     h->wait(0.2f);
     h->tap("soap");
-    ASSERT_TRUE(waitFor([&] { return drags("spang") == 1; }, 5));
+    ASSERT_TRUE(h->waitUntil([&] { return drags("spang") == 1; }, 5));
     h->wait(3);
     EXPECT_EQ(audio.count("squeeze"), 1);
     EXPECT_EQ(drags("spang"), 1);
 
     obj("s4").send("addsoap");
-    ASSERT_TRUE(waitFor([&] { return drags("spang") == 2; }, 5));
+    ASSERT_TRUE(h->waitUntil([&] { return drags("spang") == 2; }, 5));
     EXPECT_EQ(audio.count("squeeze"), 2);
 }
 
@@ -227,10 +225,10 @@ TEST_F(Bath, FoamFillsIn161MovingFramesAndTheShowerClearsItIn101) {
     EXPECT_EQ(tweensOn("spang"), 1u);  // task5: the sponge leaves
     h->release();
     EXPECT_EQ(alpha("i2"), 0);  // 1.005 is not exactly 1, and not below it
-    ASSERT_TRUE(waitFor([&] { return drags("shower") == 1; }, 1.1f));  // task6
+    ASSERT_TRUE(h->waitUntil([&] { return drags("shower") == 1; }, 1.1f));  // task6
     EXPECT_GT(at("spang").x, 6);
     EXPECT_EQ(alpha("i4"), 1);
-    ASSERT_TRUE(waitFor([&] { return near(at("shower"), kShowerHome); }, 1.1f));
+    ASSERT_TRUE(h->waitUntil([&] { return near(at("shower"), kShowerHome); }, 1.1f));
 
     grab("shower", kBody);
     EXPECT_EQ(alpha("i4"), 0);
@@ -254,7 +252,7 @@ TEST_F(Bath, FoamFillsIn161MovingFramesAndTheShowerClearsItIn101) {
     h->wait(1.05f);
     EXPECT_LT(at("shower").x, -7);  // tween 9 goes on after the release
 
-    ASSERT_TRUE(waitFor([&] { return near(at("cloth"), {3.64f, -1.81f}); }, 1.1f));
+    ASSERT_TRUE(h->waitUntil([&] { return near(at("cloth"), {3.64f, -1.81f}); }, 1.1f));
     grab("cloth", kSpot[2]);
     wiggle = 0;
     moveFrames(kSpot[2], 2 * 100 - 1);

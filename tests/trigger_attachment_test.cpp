@@ -13,9 +13,8 @@
 #include "platform/harness/harness.h"
 #include "scenes/mini/mini.h"
 #include "scenes/mini/mini_drag.h"
-#include "shared/services/bg_sound_controller.h"
+#include "menu_launch.h"
 #include "shared/services/game_manager.h"
-#include "shared/services/ts_ads_manager.h"
 
 namespace {
 
@@ -35,9 +34,7 @@ protected:
     }
     void open(int scene, int tryy = 0) {
         h.reset();
-        GameManager::resetForNewLaunch();
-        TsAdsManager::resetForNewLaunch();
-        BgSoundController::resetForNewLaunch();
+        menutest::forgetLaunch();
         GameManager::Instance().tryy = tryy;
         th::Harness::Options o;
         o.scene = scene;

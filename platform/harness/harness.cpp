@@ -52,6 +52,15 @@ void Harness::wait(float seconds) {
     while (engine_->time() < until) frames(1);
 }
 
+bool Harness::waitUntil(const std::function<bool()>& done, float seconds) {
+    double until = engine_->time() + seconds;
+    while (!done()) {
+        if (engine_->time() > until) return false;
+        frames(1);
+    }
+    return true;
+}
+
 Vec2 Harness::toScreen(Vec2 world) const {
     Vec3 s = engine_->input().camera().worldToScreen({world.x, world.y, 0});
     return {s.x, s.y};

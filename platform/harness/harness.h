@@ -44,6 +44,8 @@ public:
 
     void frames(int n);
     void wait(float seconds);        // steps frames until that much game time passed
+    // Steps frames until `done` holds; false once `seconds` of game time pass first.
+    bool waitUntil(const std::function<bool()>& done, float seconds);
     void press(Vec2 world);
     void move(Vec2 world, int frames = 1);
     void release();
