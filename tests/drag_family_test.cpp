@@ -2,6 +2,7 @@
 // ten-piece scene (s1_drag) and the wire panel (s2_drag).
 #include <gtest/gtest.h>
 
+#include "expect_near.h"
 #include "drag_scenes.h"
 #include "scenes/s1/s1.h"
 #include "scenes/s1/s1_drag.h"
@@ -41,11 +42,6 @@ protected:
     }
 };
 
-void expectAt(Vec3 got, Vec3 want) {
-    EXPECT_NEAR(got.x, want.x, 1e-4);
-    EXPECT_NEAR(got.y, want.y, 1e-4);
-    EXPECT_NEAR(got.z, want.z, 1e-4);
-}
 
 // The open square of half-width 0.4: exactly 0.4 away on either axis is out.
 TEST_F(DragFamily, PlacementSquareIsOpenAtHalfWidthPointFour) {
@@ -87,7 +83,7 @@ TEST_F(DragFamily, PlacedWhileHeldAndTheReleaseIsNotHandled) {
     EXPECT_EQ(tweensOn("i1a"), 0u) << "the pulse stops at placement";
     for (const char* fx : {"f111", "f222", "f333"}) {
         EXPECT_TRUE(obj(fx).particlesPlaying()) << fx;
-        expectAt(obj(fx).localPosition(), obj("i1a").localPosition());
+        expectNear(obj(fx).localPosition(), obj("i1a").localPosition());
     }
     EXPECT_EQ(audio.count("pop"), 1);
     auto* c = e().find("s1").get<game::s1>();
@@ -101,7 +97,7 @@ TEST_F(DragFamily, PlacedWhileHeldAndTheReleaseIsNotHandled) {
     h->move({-4, 2}, 5);
     h->release();
     h->frames(2);
-    expectAt(obj("i1").position(), placedAt);
+    expectNear(obj("i1").position(), placedAt);
     EXPECT_EQ(cursorCalls(), cursor) << "no release steps after a placement";
     EXPECT_EQ(alpha("i1a"), 1);
     EXPECT_EQ(alpha("i"), 0);
@@ -152,7 +148,7 @@ TEST_F(DragFamily, FailedDropGoesHomeWithItsOrderAndHidesTheTarget) {
         }
 
         h->release();
-        expectAt(obj(c.piece).position(), home);
+        expectNear(obj(c.piece).position(), home);
         EXPECT_EQ(order(c.piece), sort);
         EXPECT_EQ(alpha(target), 0);
         EXPECT_GT(tweensOn(target), 0u) << "the pulse runs on, hidden";
@@ -190,7 +186,7 @@ TEST_F(DragFamily, PlacedPieceIgnoresPresses) {
         h->press(at(c.piece));
         h->move({-4, 2.5f}, 10);
         h->release();
-        expectAt(obj(c.piece).position(), placedAt);
+        expectNear(obj(c.piece).position(), placedAt);
         EXPECT_EQ(order(c.piece), 350);
         EXPECT_EQ(alpha(c.piece), 0);
         EXPECT_EQ(alpha(target), 1);
@@ -260,7 +256,7 @@ TEST_F(DragFamily, GenericDragStaysWhereReleased) {
     EXPECT_EQ(order("i5"), 70);
     h->release();
     h->frames(3);
-    expectAt(piece.position(), {-2.2f, 0.9f, 0});
+    expectNear(piece.position(), {-2.2f, 0.9f, 0});
     EXPECT_EQ(order("i5"), 70);
     EXPECT_TRUE(e().services().cursorVisible());
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "expect_near.h"
 #include "effects_fixture.h"
 #include "platform/input/input.h"
 
@@ -16,11 +17,6 @@ using th::Vec3;
 
 namespace {
 
-void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // ---- BlinkEffect -----------------------------------------------------------------
 

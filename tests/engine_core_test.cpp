@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "expect_near.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
 #include "support/probe.h"
@@ -28,11 +29,6 @@ struct Core : ::testing::Test {
     }
 };
 
-void expectNear(Vec3 a, Vec3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4);
-    EXPECT_NEAR(a.y, b.y, 1e-4);
-    EXPECT_NEAR(a.z, b.z, 1e-4);
-}
 
 TEST_F(Core, LifecycleRunsInOrderAndStartPrecedesFirstUpdate) {
     th::Harness h(reg, opts());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "expect_near.h"
 #include "app/register.h"
 #include "platform/harness/harness.h"
 #include "platform/tween/tweens.h"
@@ -74,12 +75,6 @@ struct Matching : ::testing::Test {
     }
 };
 
-void expectAt(Vec3 p, Vec3 q) {
-    EXPECT_FLOAT_EQ(p.x, q.x);
-    EXPECT_FLOAT_EQ(p.y, q.y);
-    EXPECT_FLOAT_EQ(p.z, q.z);
-}
-
 TEST_F(Matching, EachPieceComesInTurnAndFitsOnlyItsOwnPlace) {
     // At the start every place is invisible and no piece can be picked up.
     h->frames(1);
@@ -94,7 +89,7 @@ TEST_F(Matching, EachPieceComesInTurnAndFitsOnlyItsOwnPlace) {
     for (int n = 1; n <= 7; ++n) {
         SCOPED_TRACE(piece(n));
         // Only piece n waits, at the waiting point, draggable, with the hint.
-        expectAt(obj(piece(n)).position(), kWait);
+        expectFloatEq(obj(piece(n)).position(), kWait);
         EXPECT_EQ(alpha("i"), 1);
         for (int m = 1; m <= 7; ++m) EXPECT_EQ(draggable(m), m == n) << piece(m);
         for (int m = n + 1; m <= 7; ++m) EXPECT_GT(at(piece(m)).x, 6.0f) << "still off screen: " << piece(m);
@@ -112,7 +107,7 @@ TEST_F(Matching, EachPieceComesInTurnAndFitsOnlyItsOwnPlace) {
         EXPECT_EQ(obj(piece(n)).sprite().order, 400);
         // Let go there: back to the waiting point, ghost gone, hint back.
         h->release();
-        expectAt(obj(piece(n)).position(), kWait);
+        expectFloatEq(obj(piece(n)).position(), kWait);
         EXPECT_EQ(alpha(target(n)), 0);
         EXPECT_EQ(alpha("i"), 1);
         EXPECT_EQ(obj(piece(n)).sprite().order, 70);
@@ -124,7 +119,7 @@ TEST_F(Matching, EachPieceComesInTurnAndFitsOnlyItsOwnPlace) {
         EXPECT_EQ(alpha(target(n)), 1);
         EXPECT_EQ(obj(piece(n)).sprite().order, 350);
         EXPECT_EQ(sounds.played("pop"), n);
-        expectAt(obj("f111").localPosition(), obj(target(n)).localPosition());
+        expectFloatEq(obj("f111").localPosition(), obj(target(n)).localPosition());
         h->release();
         EXPECT_EQ(alpha("i"), 0) << "the hint waits for the next piece";
         if (n < 7) {
@@ -147,7 +142,7 @@ TEST_F(Matching, TheSeventhPlacementBringsThePipeAndShowsTheTapHint) {
     EXPECT_EQ(alpha("i"), 0);
     EXPECT_LT(at("pp").x, -6.2f);
     h->wait(1.0f);
-    expectAt(obj("pp").position(), {-6.2f, 2.5f, 0});
+    expectFloatEq(obj("pp").position(), {-6.2f, 2.5f, 0});
     EXPECT_GT(at("tap").x, -5.69f) << "the tap is on screen";
 }
 
@@ -180,7 +175,7 @@ TEST_F(Matching, TheTapFillsTheTankOnceAndNextLeadsToTheFeedingScene) {
     h->wait(0.4f);
     EXPECT_FLOAT_EQ(at("next").x, 8.01f);
     h->wait(1.2f);
-    expectAt(obj("next").position(), {3.79f, -2.59f, 0});
+    expectFloatEq(obj("next").position(), {3.79f, -2.59f, 0});
     EXPECT_NE(obj("next").scale().x, 1.0f);
     h->tap("next");
     EXPECT_EQ(e().sceneIndex(), 7);

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "expect_near.h"
 #include "app/register.h"
 #include "autoplay/player.h"
 #include "platform/harness/harness.h"
@@ -141,16 +142,10 @@ struct Feeding : ::testing::Test {
     }
 };
 
-void expectAt(Vec3 p, Vec3 q) {
-    EXPECT_FLOAT_EQ(p.x, q.x);
-    EXPECT_FLOAT_EQ(p.y, q.y);
-    EXPECT_FLOAT_EQ(p.z, q.z);
-}
-
 TEST_F(Feeding, TheBowlTipsOnceInThePouringAreaAndDropsTheFishWithSevenPops) {
     toBowl();
     Obj bowl = obj("bowl");
-    expectAt(bowl.position(), kOnTable);
+    expectFloatEq(bowl.position(), kOnTable);
     ASSERT_NE(bowl.get<game::s6_drag>(), nullptr);
     EXPECT_EQ(alpha("i"), 1);
     std::vector<Vec2> inBowl;  // the fish's places in the bowl
@@ -181,7 +176,7 @@ TEST_F(Feeding, TheBowlTipsOnceInThePouringAreaAndDropsTheFishWithSevenPops) {
     EXPECT_EQ(alpha("i2"), 0);
     h->move({-1.5f, -0.2f}, 10);  // more drag frames, in the area and out
     h->release();
-    expectAt(bowl.position(), entered);
+    expectFloatEq(bowl.position(), entered);
     EXPECT_EQ(bowl.sprite().order, 400) << "no release handling: the order of the press stays";
     EXPECT_EQ(alpha("i"), 0);
     EXPECT_EQ(alpha("i2"), 0);
@@ -205,8 +200,8 @@ TEST_F(Feeding, TheBowlTipsOnceInThePouringAreaAndDropsTheFishWithSevenPops) {
         EXPECT_NEAR(p.y, q.y, 1e-4f) << f;
     }
     h->wait(1.0f);
-    expectAt(obj("f1").position(), {1.07f, -0.43f, 0});
-    expectAt(obj("f4").position(), {1.66f, -0.99f, 0});
+    expectFloatEq(obj("f1").position(), {1.07f, -0.43f, 0});
+    expectFloatEq(obj("f4").position(), {1.66f, -0.99f, 0});
     for (const char* f : {"f1", "f2", "f3", "f4"}) EXPECT_FLOAT_EQ(obj(f).rotation(), 0) << f;
 
     // step1 again, straight from the controller: the flag keeps it from
@@ -244,9 +239,9 @@ TEST_P(PouringArea, EdgesAreOutside) {
     EXPECT_EQ(controller().f, c.inside ? 1 : 0);
     h->release();
     if (c.inside) {
-        expectAt(bowl.position(), {c.x, c.y, 0});
+        expectFloatEq(bowl.position(), {c.x, c.y, 0});
     } else {
-        expectAt(bowl.position(), kOnTable);
+        expectFloatEq(bowl.position(), kOnTable);
         EXPECT_EQ(bowl.sprite().order, 100);
         EXPECT_EQ(alpha("i"), 1);
         EXPECT_EQ(alpha("i2"), 0);
@@ -263,8 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Feeding, PouringArea,
 TEST_F(Feeding, TheKnifeCutsOnceButGoCalledAgainRunsTheChainAgain) {
     toKnife();
     EXPECT_EQ(alpha("i3"), 1);
-    expectAt(obj("bag").position(), {3.2204f, 1.549f, 0});
-    expectAt(obj("knif").position(), {2.73f, 0.482f, 0});
+    expectFloatEq(obj("bag").position(), {3.2204f, 1.549f, 0});
+    expectFloatEq(obj("knif").position(), {2.73f, 0.482f, 0});
     int shownAtStart = calls("interstitialShow");
 
     h->tap("knif");
@@ -284,18 +279,18 @@ TEST_F(Feeding, TheKnifeCutsOnceButGoCalledAgainRunsTheChainAgain) {
     EXPECT_TRUE(anim.playing.empty());
     EXPECT_FALSE(obj("open").soundPlaying());
     h->wait(2.0f);
-    expectAt(obj("cut").position(), {3.02f, -3.75f, 0});
-    expectAt(obj("knif").position(), {3.02f, 9.75f, 0});
+    expectFloatEq(obj("cut").position(), {3.02f, -3.75f, 0});
+    expectFloatEq(obj("knif").position(), {3.02f, 9.75f, 0});
     h->wait(0.5f);
     EXPECT_FLOAT_EQ(obj("bag").rotation(), 0);
     EXPECT_FALSE(obj("food").particlesPlaying());
     h->wait(1.5f);  // over the fish and tipped: the food pours
-    expectAt(obj("bag").position(), {0.51f, 1.58f, 0});
+    expectFloatEq(obj("bag").position(), {0.51f, 1.58f, 0});
     EXPECT_FLOAT_EQ(obj("bag").rotation(), 211);
     EXPECT_TRUE(obj("food").particlesPlaying());
     EXPECT_EQ(calls("interstitialShow"), shownAtStart);
     h->wait(5.5f);  // the bag leaves after its pause: the advert, the next one prepared
-    expectAt(obj("bag").position(), {-10.51f, 1.58f, 0});
+    expectFloatEq(obj("bag").position(), {-10.51f, 1.58f, 0});
     EXPECT_EQ(calls("interstitialShow"), shownAtStart + 1);
     std::string shown = lastArg("interstitialShow", "handle");
     EXPECT_NE(lastArg("interstitialCreate", "handle"), shown) << "a fresh interstitial follows the one shown";
@@ -307,7 +302,7 @@ TEST_F(Feeding, TheKnifeCutsOnceButGoCalledAgainRunsTheChainAgain) {
     EXPECT_EQ(sounds.played("cut"), 2);
     h->wait(10.6f);
     EXPECT_EQ(calls("interstitialShow"), shownAtStart + 2);
-    expectAt(obj("bag").position(), {-10.51f, 1.58f, 0});
+    expectFloatEq(obj("bag").position(), {-10.51f, 1.58f, 0});
 }
 
 TEST_F(Feeding, TheClosingButtonsComeInPulsingWithOneCheer) {
@@ -319,7 +314,7 @@ TEST_F(Feeding, TheClosingButtonsComeInPulsingWithOneCheer) {
     for (const char* fx : {"f1111", "f2222", "f3333"}) EXPECT_TRUE(obj(fx).particlesPlaying()) << fx;
     h->wait(1.05f);
     for (auto [name, x, y] : {std::tuple{"rate", 1.08f, -0.52f}, {"replay", -1.5f, -0.35f}, {"home", -0.14f, -0.45f}}) {
-        expectAt(obj(name).position(), {x, y, 0});
+        expectFloatEq(obj(name).position(), {x, y, 0});
         EXPECT_NE(obj(name).scale().x, 1.0f) << name << " pulses";
     }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "expect_near.h"
 #include "platform/engine.h"
 #include "platform/tween/tweens.h"
 
@@ -73,11 +74,7 @@ struct World {
     th::Tweens& tweens() { return engine.tweens(); }
 };
 
-void expectNear(Vec3 got, Vec3 want, float tol = 2e-3f) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
+constexpr float kTol = 2e-3f;  // what the tests allow a tweened value
 
 struct TweenTest : ::testing::Test {
     th::Registry reg = makeRegistry();
@@ -263,7 +260,7 @@ TEST_F(TweenTest, ValuesAtChosenTimes) {
             w.frames(frame - at);
             at = frame;
             SCOPED_TRACE("frame " + std::to_string(frame));
-            expectNear(watched(o, c.watch), want);
+            expectNear(watched(o, c.watch), want, kTol);
         }
     }
 }
@@ -339,7 +336,7 @@ TEST_F(TweenTest, ReplacementAndDrop) {
             w.frames(e.frame - at);
             at = e.frame;
             SCOPED_TRACE("frame " + std::to_string(e.frame));
-            if (e.pos != Vec3{}) expectNear(o.position(), e.pos);
+            if (e.pos != Vec3{}) expectNear(o.position(), e.pos, kTol);
             EXPECT_EQ(heard(), e.heard);
         }
     }
@@ -361,7 +358,7 @@ TEST_F(TweenTest, StopEndsEveryTweenOfTheObjectAndKeepsItsValues) {
     th::stopTweens(o);
     const Vec3 pos = o.position(), scale = o.scale();
     const float angle = o.rotation();
-    expectNear(pos, {5, 5, 0});
+    expectNear(pos, {5, 5, 0}, kTol);
     EXPECT_EQ(t.count(o), 0u);
     EXPECT_EQ(t.count(), 1u);
     w.frames(180);
@@ -387,7 +384,7 @@ TEST_F(TweenTest, DestroyedObjectsEndTheirTweensSilently) {
     EXPECT_EQ(t.count(), 1u);
     w.frames(120);
     EXPECT_TRUE(heard().empty());
-    expectNear(p.position(), {1, 0, 0});
+    expectNear(p.position(), {1, 0, 0}, kTol);
     EXPECT_EQ(t.count(), 0u);
     // A request on a destroyed or never found object does nothing.
     t.add(Tw::moveTo(o).x(1).time(0).onComplete("a", w.ctl));
@@ -421,9 +418,9 @@ TEST_F(TweenTest, CompletionsMayStopReplaceAndDestroyDuringTheStep) {
     expectNear(stopped.position(), {1, 0, 0}, 0.02f);  // stopped a frame short of its end or at it
     // Replaced from where it stood before this frame's step reached it; the
     // new tween plays from the next frame on.
-    expectNear(replaced.position(), {4 * 59.0f / 120, 0, 0});
+    expectNear(replaced.position(), {4 * 59.0f / 120, 0, 0}, kTol);
     w.frames(60);
-    expectNear(replaced.position(), {-4, 0, 0});
+    expectNear(replaced.position(), {-4, 0, 0}, kTol);
     EXPECT_EQ(heard(), (std::vector<std::string>{"first:a", "first:b", "self:a", "replaced:b"}));
     EXPECT_EQ(t.count(), 0u);
 }
@@ -448,16 +445,16 @@ TEST_F(TweenTest, ObjectsDestroyedOrReparentedDuringTheStepAreSeenAtOnce) {
     };
     w.frames(30);
     EXPECT_EQ(heard(), (std::vector<std::string>{"killer:a"}));
-    expectNear(late.position(), {2, 0, 0});  // moved in world space in that very step
-    expectNear(late.localPosition(), {-8, 0, 0});
+    expectNear(late.position(), {2, 0, 0}, kTol);  // moved in world space in that very step
+    expectNear(late.localPosition(), {-8, 0, 0}, kTol);
     w.frames(15);
-    expectNear(early.position(), {3, 0, 0});
-    expectNear(late.position(), {3, 0, 0});
+    expectNear(early.position(), {3, 0, 0}, kTol);
+    expectNear(late.position(), {3, 0, 0}, kTol);
     Obj fresh = w.make("fresh", {5, 5, 0});  // most likely where doomed was
     w.frames(75);
-    expectNear(fresh.position(), {5, 5, 0});
-    expectNear(early.position(), {4, 0, 0});
-    expectNear(late.position(), {4, 0, 0});
+    expectNear(fresh.position(), {5, 5, 0}, kTol);
+    expectNear(early.position(), {4, 0, 0}, kTol);
+    expectNear(late.position(), {4, 0, 0}, kTol);
     EXPECT_EQ(heard(), (std::vector<std::string>{"killer:a", "early:b", "late:b"}));
     EXPECT_EQ(t.count(), 0u);
 }
