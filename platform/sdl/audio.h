@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "../app_loop.h"
 #include "../engine.h"
 
 namespace th::sdl {
@@ -23,7 +24,7 @@ namespace th::sdl {
 inline constexpr int kAudioRate = 44100;
 inline constexpr int kAudioBufferFrames = 512;
 
-class SdlAudio : public AudioBackend {
+class SdlAudio : public AppAudio {
 public:
     explicit SdlAudio(std::string assetsDir);
     ~SdlAudio() override;
@@ -31,15 +32,15 @@ public:
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     // Starts the loader thread (once). `warn` gets the one line when there is no device.
-    void start(std::function<void(const std::string&)> warn);
-    bool started() const { return loader_.joinable() || ready(); }
+    void start(std::function<void(const std::string&)> warn) override;
+    bool started() const override { return loader_.joinable() || ready(); }
     // Once a frame on the main thread: starts plays that waited for the loader.
-    void pump();
+    void pump() override;
     // Waits for the loader (tests).
     void waitReady();
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     bool silent() const { return silent_.load(std::memory_order_acquire); }
-    void setPaused(bool paused);
+    void setPaused(bool paused) override;
 
     unsigned play(const std::string& clip, float volume, bool loop) override;
     void stop(unsigned voice) override;

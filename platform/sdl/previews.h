@@ -9,12 +9,13 @@
 #include <map>
 #include <string>
 
+#include "../app_loop.h"
 #include "../services.h"
 #include "painter.h"
 
 namespace th::sdl {
 
-class PreviewAds : public AdsBackend {
+class PreviewAds : public AppAdverts {
 public:
     // Simulated network: how long each kind takes to load (ms).
     static constexpr uint64_t kBannerLoadMs = 400, kInterstitialLoadMs = 1500, kVideoLoadMs = 2000;
@@ -38,11 +39,11 @@ public:
     void videoShow() override;
 
     // A card covers the game (and its clock stops) while this is true.
-    bool covering() const { return draw_ && card_ != Card::None; }
+    bool covering() const override { return draw_ && card_ != Card::None; }
     // A tap while a card is up; true when the tap belonged to the card.
-    bool tap();
+    bool tap() override;
     // Seconds until the card may be closed (0 when it may).
-    int secondsLeft() const;
+    int secondsLeft() const override;
     void draw(Painter& p, const Viewport& v);
     bool bannerVisible() const;
 

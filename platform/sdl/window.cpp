@@ -1,16 +1,16 @@
-// The game window: SDL2 events into the engine's input, the frame loop, the
-// drawing, sound, advert previews and device services.
+// The game window on SDL2: system events into the loop's events, the drawing,
+// sound, advert previews and device services. The frame itself is AppLoop's.
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 
+#include "../app_loop.h"
 #include "../engine.h"
 #include "../input/input.h"
 #include "audio.h"
@@ -39,63 +39,75 @@ bool chooseSoftware(const std::string& choice) {
     return !haveGpu();
 }
 
-double unixSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+// The desktop backend in four steps: init opens the window and its parts,
+// event turns SDL's events into the loop's, frame polls, steps and keeps about
+// 60 frames a second, and the destructor cleans up. What a frame does is the
+// AppLoop's (platform/app_loop.h), shared with the browser.
+class SdlWindow : public AppPresenter {
+public:
+    SdlWindow(Engine& e, const WindowOptions& o, std::function<void()> beforeFrame)
+        : engine_(e), opt_(o), beforeFrame_(std::move(beforeFrame)) {}
+    ~SdlWindow() override { cleanup(); }
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
 
-struct Window {
-    Window(Engine& e, const WindowOptions& o) : engine(e), opt(o) {}
-    Engine& engine;
-    const WindowOptions& opt;
-    SDL_Window* win = nullptr;
-    SDL_Renderer* ren = nullptr;
-    Viewport view;
-    float scaleX = 1, scaleY = 1;  // window points to drawable pixels
-    bool focusPaused = false, fullscreen = false, debug = false;
-    std::map<SDL_FingerID, int> fingers;
-    int nextFinger = 0;
+    int init();  // 0, or the exit code
+    void event(const SDL_Event& ev);
+    bool frame();
+    void present(Engine& e) override;
 
-    void layout() {
-        int ww, wh, dw, dh;
-        SDL_GetWindowSize(win, &ww, &wh);
-        SDL_GetRendererOutputSize(ren, &dw, &dh);
-        scaleX = ww > 0 ? float(dw) / float(ww) : 1;
-        scaleY = wh > 0 ? float(dh) / float(wh) : 1;
-        view = fitViewport(dw, dh);
-        Camera& cam = engine.input().camera();
-        cam.screenW = view.w;
-        cam.screenH = view.h;
-    }
+private:
+    void cleanup();
+    void layout();
     // Window points to the game's screen pixels (the viewport's own).
-    Vec2 fromWindow(float x, float y) const { return {x * scaleX - float(view.x), y * scaleY - float(view.y)}; }
+    Vec2 fromWindow(float x, float y) const { return {x * scaleX_ - float(view_.x), y * scaleY_ - float(view_.y)}; }
     Vec2 fromTouch(float nx, float ny) const {
         int dw, dh;
-        SDL_GetRendererOutputSize(ren, &dw, &dh);
-        return {nx * float(dw) - float(view.x), ny * float(dh) - float(view.y)};
+        SDL_GetRendererOutputSize(ren_, &dw, &dh);
+        return {nx * float(dw) - float(view_.x), ny * float(dh) - float(view_.y)};
     }
+    // Touch ids are the system's; the game's fingers are small numbers, from 0
+    // again once every finger has lifted.
     int fingerIndex(SDL_FingerID id, bool create) {
-        auto it = fingers.find(id);
-        if (it != fingers.end()) return it->second;
+        auto it = fingers_.find(id);
+        if (it != fingers_.end()) return it->second;
         if (!create) return -2;
-        return fingers[id] = nextFinger++;
+        return fingers_[id] = nextFinger_++;
     }
     void toggleFullscreen() {
-        fullscreen = !fullscreen;
-        SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        fullscreen_ = !fullscreen_;
+        SDL_SetWindowFullscreen(win_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
+    void send(AppEvent::Kind k, int finger = 0, Vec2 p = {}) { loop_->event({k, finger, p, 0, 0}); }
+
+    Engine& engine_;
+    const WindowOptions& opt_;
+    std::function<void()> beforeFrame_;
+    bool sdlUp_ = false;
+    SDL_Window* win_ = nullptr;
+    SDL_Renderer* ren_ = nullptr;
+    Atlas atlas_;
+    std::unique_ptr<TextCache> text_;
+    std::unique_ptr<Painter> painter_;
+    std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<PreviewAds> ads_;
+    std::unique_ptr<DesktopDevice> device_;
+    std::unique_ptr<AppLoop> loop_;
+    Viewport view_;
+    float scaleX_ = 1, scaleY_ = 1;  // window points to drawable pixels
+    bool fullscreen_ = false, debug_ = false, textWarned_ = false;
+    std::map<SDL_FingerID, int> fingers_;
+    int nextFinger_ = 0;
+    Uint64 freq_ = 1, last_ = 0;
 };
 
-}  // namespace
-
-int runWindow(Engine& engine, const WindowOptions& opt, std::function<void()> beforeFrame) {
-    bool software = chooseSoftware(opt.renderer);
+int SdlWindow::init() {
+    bool software = chooseSoftware(opt_.renderer);
     if (software) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         // Otherwise SDL still puts the window on screen through OpenGL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    } else if (opt.renderer == "gl") {
+    } else if (opt_.renderer == "gl") {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     }
     // One finger is one pointer: touches must not also arrive as mouse events.
@@ -116,208 +128,182 @@ int runWindow(Engine& engine, const WindowOptions& opt, std::function<void()> be
         std::cerr << "tinyhands: no display (" << SDL_GetError() << "); use --headless to play without one\n";
         return 3;
     }
+    sdlUp_ = true;
     // With no display SDL falls back to drivers that show nothing: a window
     // nobody can see is no display, unless someone asked for one by name.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
         std::cerr << "tinyhands: no display (set DISPLAY, or use --headless to play without one)\n";
-        SDL_Quit();
         return 3;
     }
-    Window w(engine, opt);
-    w.fullscreen = opt.fullscreen;
-    w.debug = opt.debugOverlay;
+    fullscreen_ = opt_.fullscreen;
+    debug_ = opt_.debugOverlay;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w.win = SDL_CreateWindow("Tiny Hands", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(160, opt.width),
-                             std::max(90, opt.height), flags);
-    if (!w.win) {
+    if (opt_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    win_ = SDL_CreateWindow("Tiny Hands", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(160, opt_.width),
+                            std::max(90, opt_.height), flags);
+    if (!win_) {
         std::cerr << "tinyhands: cannot open a window (" << SDL_GetError() << "); use --headless to play without one\n";
-        SDL_Quit();
         return 3;
     }
-    SDL_SetWindowMinimumSize(w.win, 320, 180);
+    SDL_SetWindowMinimumSize(win_, 320, 180);
     Uint32 rflags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
-    if (!software && !opt.uncapped) rflags |= SDL_RENDERER_PRESENTVSYNC;
-    w.ren = SDL_CreateRenderer(w.win, -1, rflags);
-    if (!w.ren) w.ren = SDL_CreateRenderer(w.win, -1, 0);
-    if (!w.ren) {
+    if (!software && !opt_.uncapped) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    ren_ = SDL_CreateRenderer(win_, -1, rflags);
+    if (!ren_) ren_ = SDL_CreateRenderer(win_, -1, 0);
+    if (!ren_) {
         std::cerr << "tinyhands: cannot draw in the window (" << SDL_GetError() << ")\n";
-        SDL_DestroyWindow(w.win);
-        SDL_Quit();
         return 3;
     }
 
-    const std::string& assets = engine.config().assetsDir;
-    Atlas atlas;
+    const std::string& assets = engine_.config().assetsDir;
     std::string err;
     bool fontOk = std::ifstream(fontPath(assets)).good();
     if (!fontOk) err = "missing font " + fontPath(assets);
-    if (!fontOk || !atlas.load(opt.atlasDir.empty() ? defaultAtlasDir() : opt.atlasDir, err)) {
+    if (!fontOk || !atlas_.load(opt_.atlasDir.empty() ? defaultAtlasDir() : opt_.atlasDir, err)) {
         std::cerr << "tinyhands: " << err << "\n";
-        SDL_DestroyRenderer(w.ren);
-        SDL_DestroyWindow(w.win);
-        SDL_Quit();
         return 5;  // the game's own data is missing or broken
     }
-    int code = 0;
-    {
-        TextCache text(w.ren, fontPath(assets));
-        Painter painter(w.ren, atlas, text);
-        SdlAudio audio(assets);
-        auto audioWarn = [&engine](const std::string& s) { engine.log().warn(s); };
-        engine.setAudio(&audio);
-        // Sounds the scene started before there was a window (the music of a
-        // scene loaded first) are handed to the device now.
-        for (Obj o : engine.objects())
-            if (auto* d = o.data(); d->sound && d->sound->playing && !d->sound->voice &&
-                                    (d->sound->loop || d->sound->endsAt > engine.time()))
-                d->sound->voice = audio.play(d->sound->clip, d->sound->volume, d->sound->loop);
-        PreviewAds ads(opt.adsPreview);
-        ads.setLogger([&engine](const std::string& s) { engine.log().info(s); });
-        DesktopDevice device(w.win);
-        device.setLogger([&engine](const std::string& s) { engine.log().warn(s); });
-        engine.services().setAdsBackend(&ads);
-        engine.services().setDeviceBackend(&device);
-        w.layout();
+    text_ = std::make_unique<TextCache>(ren_, fontPath(assets));
+    painter_ = std::make_unique<Painter>(ren_, atlas_, *text_);
+    audio_ = std::make_unique<SdlAudio>(assets);
+    ads_ = std::make_unique<PreviewAds>(opt_.adsPreview);
+    ads_->setLogger([this](const std::string& s) { engine_.log().info(s); });
+    device_ = std::make_unique<DesktopDevice>(win_);
+    device_->setLogger([this](const std::string& s) { engine_.log().warn(s); });
 
-        Uint64 freq = SDL_GetPerformanceFrequency();
-        Uint64 last = SDL_GetPerformanceCounter();
-        bool running = true, textWarned = false;
-        int frames = 0;
-        while (running) {
-            Uint64 frameStart = SDL_GetPerformanceCounter();
-            Input& in = engine.input();
-            SDL_Event ev;
-            while (SDL_PollEvent(&ev)) {
-                switch (ev.type) {
-                    case SDL_QUIT: running = false; break;
-                    case SDL_WINDOWEVENT:
-                        switch (ev.window.event) {
-                            case SDL_WINDOWEVENT_FOCUS_LOST:
-                            case SDL_WINDOWEVENT_MINIMIZED:
-                            case SDL_WINDOWEVENT_HIDDEN:
-                                if (!w.focusPaused) in.pointerCancel();
-                                w.focusPaused = true;
-                                break;
-                            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                            case SDL_WINDOWEVENT_RESTORED:
-                            case SDL_WINDOWEVENT_SHOWN:
-                                w.focusPaused = false;
-                                break;
-                            case SDL_WINDOWEVENT_SIZE_CHANGED: w.layout(); break;
-                            case SDL_WINDOWEVENT_LEAVE: break;
-                        }
-                        break;
-                    case SDL_MOUSEBUTTONDOWN:
-                        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-                        if (ads.covering()) ads.tap();
-                        else in.pointerDown(Input::kMouse, w.fromWindow(float(ev.button.x), float(ev.button.y)));
-                        break;
-                    case SDL_MOUSEMOTION:
-                        if (ev.motion.which == SDL_TOUCH_MOUSEID || ads.covering()) break;
-                        in.pointerMove(Input::kMouse, w.fromWindow(float(ev.motion.x), float(ev.motion.y)));
-                        break;
-                    case SDL_MOUSEBUTTONUP:
-                        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-                        if (!ads.covering()) in.pointerUp(Input::kMouse, w.fromWindow(float(ev.button.x), float(ev.button.y)));
-                        break;
-                    case SDL_FINGERDOWN: {
-                        int f = w.fingerIndex(ev.tfinger.fingerId, true);
-                        if (ads.covering()) ads.tap();
-                        else in.pointerDown(f, w.fromTouch(ev.tfinger.x, ev.tfinger.y));
-                        break;
-                    }
-                    case SDL_FINGERMOTION: {
-                        int f = w.fingerIndex(ev.tfinger.fingerId, false);
-                        if (f >= 0 && !ads.covering()) in.pointerMove(f, w.fromTouch(ev.tfinger.x, ev.tfinger.y));
-                        break;
-                    }
-                    case SDL_FINGERUP: {
-                        int f = w.fingerIndex(ev.tfinger.fingerId, false);
-                        w.fingers.erase(ev.tfinger.fingerId);
-                        if (w.fingers.empty()) w.nextFinger = 0;
-                        if (f >= 0 && !ads.covering()) in.pointerUp(f, w.fromTouch(ev.tfinger.x, ev.tfinger.y));
-                        break;
-                    }
-                    case SDL_KEYDOWN:
-                        if (ev.key.repeat) break;
-                        if (ev.key.keysym.sym == SDLK_F11 ||
-                            (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT)))
-                            w.toggleFullscreen();
-                        else if (ev.key.keysym.sym == SDLK_F3)
-                            w.debug = !w.debug;
-                        break;
-                    case SDL_KEYUP:
-                        if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK ||
-                            ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
-                            if (ads.covering()) ads.tap();
-                            else in.backReleased();
-                        }
-                        break;
-                    case SDL_RENDER_TARGETS_RESET:
-                    case SDL_RENDER_DEVICE_RESET: w.layout(); break;
-                }
-            }
-            // Sound starts with the first scene that has a sound source: a silent
-            // scene never pays for the device and the clips.
-            if (!audio.started())
-                for (Obj o : engine.objects())
-                    if (o.data()->sound) {
-                        audio.start(audioWarn);
-                        break;
-                    }
-            audio.pump();
-            // A card stops the game until it is tapped closed; the player's finger
-            // lives in the game, so the window closes it on the player's behalf.
-            if (opt.closeAdverts && ads.covering() && ads.secondsLeft() == 0) ads.tap();
-            bool paused = w.focusPaused || ads.covering();
-            if (paused != engine.paused()) {
-                engine.setPaused(paused);
-                audio.setPaused(paused);
-            }
-            Uint64 now = SDL_GetPerformanceCounter();
-            float dt = std::min(float(double(now - last) / double(freq)), 1.0f / 20.0f);
-            last = now;
-            if (!engine.paused()) {
-                if (beforeFrame) beforeFrame();
-                engine.frame(dt);
-            }
-            if (engine.services().quitRequested()) running = false;
+    AppLoopOptions lo;
+    lo.maxFrames = opt_.maxFrames;
+    lo.printFirstPresent = opt_.printFirstPresent;
+    lo.closeAdverts = opt_.closeAdverts;
+    lo.beforeFrame = beforeFrame_;
+    loop_ = std::make_unique<AppLoop>(engine_, std::move(lo), AppParts{audio_.get(), ads_.get(), device_.get(), this});
+    layout();
+    freq_ = SDL_GetPerformanceFrequency();
+    last_ = SDL_GetPerformanceCounter();
+    return 0;
+}
 
-            painter.drawScene(engine, w.view);
-            ads.draw(painter, w.view);
-            if (w.debug) painter.drawDebug(engine, w.view);
-            SDL_RenderPresent(w.ren);
-            painter.endFrame();
-            if (!textWarned && !text.error().empty()) {
-                textWarned = true;
-                engine.log().warn(text.error());
+void SdlWindow::layout() {
+    int ww, wh, dw, dh;
+    SDL_GetWindowSize(win_, &ww, &wh);
+    SDL_GetRendererOutputSize(ren_, &dw, &dh);
+    scaleX_ = ww > 0 ? float(dw) / float(ww) : 1;
+    scaleY_ = wh > 0 ? float(dh) / float(wh) : 1;
+    view_ = fitViewport(dw, dh);
+    loop_->event({AppEvent::Kind::Resize, 0, {}, view_.w, view_.h});
+}
+
+void SdlWindow::event(const SDL_Event& ev) {
+    using K = AppEvent::Kind;
+    switch (ev.type) {
+        case SDL_QUIT: send(K::Quit); break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: send(K::FocusLost); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: send(K::FocusGained); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: layout(); break;
             }
-            ++frames;
-            if (frames == 1 && opt.printFirstPresent) {
-                std::printf("first-frame %.6f\n", unixSeconds());
-                std::fflush(stdout);
-            }
-            if (opt.maxFrames > 0 && frames >= opt.maxFrames) running = false;
-            if (!opt.uncapped) {
-                // About 60 frames a second where nothing waits for the display.
-                double spent = double(SDL_GetPerformanceCounter() - frameStart) / double(freq);
-                if (spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
-            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+            send(K::PointerDown, Input::kMouse, fromWindow(float(ev.button.x), float(ev.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+            send(K::PointerMove, Input::kMouse, fromWindow(float(ev.motion.x), float(ev.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+            send(K::PointerUp, Input::kMouse, fromWindow(float(ev.button.x), float(ev.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+            send(K::PointerDown, fingerIndex(ev.tfinger.fingerId, true), fromTouch(ev.tfinger.x, ev.tfinger.y));
+            break;
+        case SDL_FINGERMOTION:
+            if (int f = fingerIndex(ev.tfinger.fingerId, false); f >= 0)
+                send(K::PointerMove, f, fromTouch(ev.tfinger.x, ev.tfinger.y));
+            break;
+        case SDL_FINGERUP: {
+            int f = fingerIndex(ev.tfinger.fingerId, false);
+            fingers_.erase(ev.tfinger.fingerId);
+            if (fingers_.empty()) nextFinger_ = 0;
+            if (f >= 0) send(K::PointerUp, f, fromTouch(ev.tfinger.x, ev.tfinger.y));
+            break;
         }
-        // Sounds still on an object must not reach a backend that is going away.
-        for (Obj o : engine.objects())
-            if (auto* d = o.data(); d && d->sound) d->sound->voice = 0;
-        engine.setAudio(nullptr);
-        engine.services().setAdsBackend(nullptr);
-        engine.services().setDeviceBackend(nullptr);
+        case SDL_KEYDOWN:
+            if (ev.key.repeat) break;
+            if (ev.key.keysym.sym == SDLK_F11 || (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT)))
+                toggleFullscreen();
+            else if (ev.key.keysym.sym == SDLK_F3)
+                debug_ = !debug_;
+            break;
+        case SDL_KEYUP:
+            if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK ||
+                ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+                send(K::Back);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: layout(); break;
     }
-    atlas.releaseTextures();
-    SDL_DestroyRenderer(w.ren);
-    SDL_DestroyWindow(w.win);
-    SDL_Quit();
-    return code;
+}
+
+bool SdlWindow::frame() {
+    Uint64 frameStart = SDL_GetPerformanceCounter();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) event(ev);
+    Uint64 now = SDL_GetPerformanceCounter();
+    double seconds = double(now - last_) / double(freq_);
+    last_ = now;
+    bool more = loop_->frame(seconds);
+    if (more && !opt_.uncapped) {
+        // About 60 frames a second where nothing waits for the display.
+        double spent = double(SDL_GetPerformanceCounter() - frameStart) / double(freq_);
+        if (spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
+    }
+    return more;
+}
+
+void SdlWindow::present(Engine& e) {
+    painter_->drawScene(e, view_);
+    ads_->draw(*painter_, view_);
+    if (debug_) painter_->drawDebug(e, view_);
+    SDL_RenderPresent(ren_);
+    painter_->endFrame();
+    if (!textWarned_ && !text_->error().empty()) {
+        textWarned_ = true;
+        e.log().warn(text_->error());
+    }
+}
+
+void SdlWindow::cleanup() {
+    loop_.reset();  // the engine lets go of the parts before they go
+    device_.reset();
+    ads_.reset();
+    audio_.reset();
+    painter_.reset();
+    text_.reset();
+    atlas_.releaseTextures();
+    if (ren_) SDL_DestroyRenderer(ren_);
+    if (win_) SDL_DestroyWindow(win_);
+    ren_ = nullptr;
+    win_ = nullptr;
+    if (sdlUp_) SDL_Quit();
+    sdlUp_ = false;
+}
+
+}  // namespace
+
+int runWindow(Engine& engine, const WindowOptions& opt, std::function<void()> beforeFrame) {
+    SdlWindow w(engine, opt, std::move(beforeFrame));
+    if (int code = w.init()) return code;
+    while (w.frame()) {
+    }
+    return 0;
 }
 
 }  // namespace th::sdl
