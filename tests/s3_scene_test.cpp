@@ -286,6 +286,29 @@ TEST_F(FishTank, TwoFishInTheNetAreBothCarried) {
     h->release();
 }
 
+// After the fourth fish the hand is done: bin4 gives it no drag, so a finger
+// pressing it in the half second before its delayed exit (T13) neither stops
+// that exit nor takes the hand into the tank.
+TEST_F(FishTank, TheHandIsNotDraggableOnceTheFourthFishIsIn) {
+    open();
+    handReady();
+    for (const char* f : {"f1", "f2", "f3"}) obj(f).setParent(obj("bowl"));
+    holdHandAt({-1.0f, -0.6f});
+    intoNet("f4");
+    h->release();
+    ASSERT_TRUE(h->waitUntil([&] { return audio.count("fish") == 1; }, 3.5f));  // bin4
+    EXPECT_FALSE(ctrl().fishclear);
+    EXPECT_EQ(drags("hand"), 0);
+    Vec2 from = grip("hand");
+    h->press(from);
+    h->move(from + (Vec2{-1.0f, -0.6f} - at("hand")), 10);
+    h->release();
+    EXPECT_EQ(gm().selected, 0);
+    h->wait(2.0f);
+    expectAt("hand", {8, 5}, 1e-3f);
+    EXPECT_EQ(drags("hand"), 0);
+}
+
 // The fish step: in the first frame with exactly four children in the bowl,
 // and once.
 TEST_F(FishTank, TheFishStepFiresOnceAtExactlyFourInTheBowl) {

@@ -1,7 +1,7 @@
 // The bath scene, played from its real file through the harness the way a
 // finger would: the soap chain, the sponge, the shower and the towel with
-// their motion test and frame counts, the hints, the finale and the repeats
-// when an object is used again.
+// their motion test and frame counts, the hints, the finale, and each
+// stage ending once while a finger stays down.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -343,8 +343,9 @@ TEST_F(Bath, TowelReleaseShowsTheHintWhileSpotsAreWet) {
 }
 
 // task10 comes on the moving frame after the one that dries the last spot,
-// not in it; a towel let go at once finishes only when it is moved again.
-TEST_F(Bath, TowelFinishesOnTheMovingFrameAfterTheLastSpot) {
+// not in it; a towel let go at once finishes on that release, since the
+// scene shows no hint to move it again.
+TEST_F(Bath, TowelFinishesOnTheMovingFrameAfterTheLastSpotOrOnRelease) {
     for (bool letGo : {false, true}) {
         SCOPED_TRACE(letGo ? "let go at once" : "kept moving");
         open();
@@ -355,19 +356,16 @@ TEST_F(Bath, TowelFinishesOnTheMovingFrameAfterTheLastSpot) {
         EXPECT_EQ(tweensOn("cloth"), 0u);
         if (letGo) {
             h->release();
-            h->wait(2);
-            EXPECT_FALSE(obj("f1111").particlesPlaying());
-            grab("cloth", kSpot[4]);  // the frame that records the position
-            EXPECT_FALSE(obj("f1111").particlesPlaying());
         } else {
             moveFrames(kSpot[4], 1);  // the frame after: it only records
             EXPECT_FALSE(obj("f1111").particlesPlaying());
+            moveFrames(kSpot[4], 1);
         }
-        moveFrames(kSpot[4], 1);
         for (const char* fx : {"f1111", "f2222", "f3333"}) EXPECT_TRUE(obj(fx).particlesPlaying()) << fx;
         EXPECT_EQ(audio.count("cheer1") + audio.count("cheer2") + audio.count("cheer3"), 1);
         EXPECT_EQ(tweensOn("cloth"), 1u);  // tween 11: the towel leaves
-        h->release();
+        EXPECT_EQ(alpha("i5"), 0);
+        if (!letGo) h->release();
         h->wait(2.05f);
         EXPECT_LT(at("cloth").x, -7);
         EXPECT_TRUE(near(at("next"), {3.79f, -2.59f}));
@@ -377,56 +375,58 @@ TEST_F(Bath, TowelFinishesOnTheMovingFrameAfterTheLastSpot) {
     }
 }
 
-// The objects keep their drag after their stage, and nothing remembers that a
-// stage is over: used again, each calls its stage again.
-TEST_F(Bath, StageCallsRepeatWhenAnObjectIsUsedAgain) {
-    // The sponge, still held and rubbing through its exit, calls task5 again
-    // once the first exit is over, and the shower comes in a second time.
-    {
-        SCOPED_TRACE("sponge");
-        open();
-        toSponge();
-        grab("spang", kBody);
-        moveFrames(kBody, 2 * 161 - 1);
-        ASSERT_EQ(tweensOn("spang"), 1u);
-        moveFrames(kBody, 64);  // the exit tween ends under the finger
-        EXPECT_EQ(drags("shower"), 1);
-        EXPECT_EQ(tweensOn("spang"), 1u);  // task5 again: a new exit
-        moveFrames(kBody, 64);
-        EXPECT_EQ(drags("shower"), 2);
-        h->release();
-    }
-    // The shower, held through its exit and moved over the body again, calls
-    // task9 again: the towel gets a further drag.
-    {
-        SCOPED_TRACE("shower");
-        open();
-        toShower();
-        grab("shower", kBody);
-        moveFrames(kBody, 2 * 101 - 1);
-        ASSERT_EQ(drags("cloth"), 1);
-        h->wait(1.05f);  // resting: the exit ends, and nothing acts
-        EXPECT_EQ(drags("cloth"), 1);
-        moveFrames(kBody, 2);
-        EXPECT_EQ(drags("cloth"), 2);
-        for (const char* s : kSpots) EXPECT_EQ(alpha(s), 1);
-        EXPECT_EQ(tweensOn("shower"), 1u);  // and the shower leaves again
-        h->release();
-    }
-    // The towel over a dry spot calls task19 on every moving frame.
-    {
-        SCOPED_TRACE("towel");
-        open();
-        toTowel();
-        grab("cloth", kSpot[1]);
-        dry(1);
-        EXPECT_EQ(audio.count("pop"), 1);
-        float dried = alpha("o2");
-        moveFrames(kSpot[1], 10);
-        EXPECT_EQ(audio.count("pop"), 6);
-        EXPECT_EQ(alpha("o2"), dried);  // a dry spot is not lowered further
-        h->release();
-    }
+// A finger that stays down after a stage has ended keeps moving over the
+// body: the stage's end runs once, so the next object gets one drag and the
+// next stage still takes its own count of moving frames.
+TEST_F(Bath, AStageEndsOnceWhileTheFingerStaysDown) {
+    open();
+    toSponge();
+    grab("spang", kBody);
+    moveFrames(kBody, 2 * 161 - 1);
+    ASSERT_GE(alpha("bub"), 1);
+    moveFrames(kBody, 4 * 60);  // four more seconds of rubbing, through the exit
+    EXPECT_EQ(drags("shower"), 1);
+    EXPECT_GE(alpha("bub"), 1);
+    h->release();
+    ASSERT_TRUE(h->waitUntil([&] { return near(at("shower"), kShowerHome); }, 1.1f));
+
+    // One shower drag: the foam still needs its 101 moving frames.
+    grab("shower", kBody);
+    wiggle = 0;
+    moveFrames(kBody, 2 * 100 - 1);
+    EXPECT_GT(alpha("bub"), 0);
+    moveFrames(kBody, 2);
+    EXPECT_LE(alpha("bub"), 0);
+    moveFrames(kBody, 2 * 60);  // two more seconds of rinsing, through the exit
+    EXPECT_EQ(drags("cloth"), 1);
+    for (const char* s : kSpots) EXPECT_EQ(alpha(s), 1) << s;
+    h->release();
+    ASSERT_TRUE(h->waitUntil([&] { return near(at("cloth"), {3.64f, -1.81f}); }, 2.1f));
+
+    // One towel drag: a spot takes its 101 moving frames; a dried spot stays
+    // dry, and held on after the finish the towel cheers once.
+    grab("cloth", kSpot[0]);
+    for (int k = 0; k < 5; ++k) dry(k);
+    EXPECT_GT(audio.count("pop"), 0);
+    moveFrames(kSpot[4], 2 * 60);
+    EXPECT_EQ(audio.count("cheer1") + audio.count("cheer2") + audio.count("cheer3"), 1);
+    for (const char* s : kSpots) EXPECT_LE(alpha(s), 0) << s;
+    h->release();
+    EXPECT_EQ(drags("spang") + drags("shower") + drags("cloth"), 3);
+}
+
+// The towel over a dry spot calls task19 on every moving frame.
+TEST_F(Bath, ADrySpotPopsAgainUnderTheTowel) {
+    open();
+    toTowel();
+    grab("cloth", kSpot[1]);
+    dry(1);
+    EXPECT_EQ(audio.count("pop"), 1);
+    float dried = alpha("o2");
+    moveFrames(kSpot[1], 10);
+    EXPECT_EQ(audio.count("pop"), 6);
+    EXPECT_EQ(alpha("o2"), dried);  // a dry spot is not lowered further
+    h->release();
 }
 
 // The puffs on the foam follow its amount: none at 0, all of them full once

@@ -92,7 +92,9 @@ void s3::bin4() {
     Obj hand = find("hand");
     th::tween(rotateTo(hand).z(0).time(0).onComplete("", object()));  // T10
     th::tween(moveTo(hand).x(kHandX).y(kHandBackY).time(1).ease(Ease::OutElastic).onComplete("", object()));  // T11
-    hand.add<s3_drag>();
+    // After the fourth fish the hand only waits for T13 to take it away; a
+    // press then would stop that delayed exit and leave the hand on screen.
+    if (fishclear) hand.add<s3_drag>();
 }
 
 void s3::update() {

@@ -11,7 +11,10 @@ namespace game {
 using namespace tween_names;
 
 void s4::describe(th::ClassBuilder<s4>& c) {
-    c.method("task1", &s4::task1)
+    c.field("spangclear", &s4::spangclear)
+        .field("showerclear", &s4::showerclear)
+        .field("clothclear", &s4::clothclear)
+        .method("task1", &s4::task1)
         .method("addsoap", &s4::addsoap)
         .method("task2", &s4::task2)
         .method("task3", &s4::task3)
@@ -63,6 +66,8 @@ void s4::task4() {
 }
 
 void s4::task5() {
+    if (!spangclear) return;
+    spangclear = false;
     th::tween(moveTo(find("spang")).x(6.2f).y(-2.1f).time(1).delay(0).ease(Ease::OutElastic)
                   .onComplete("task6", object()));
 }
@@ -75,6 +80,8 @@ void s4::task6() {
 }
 
 void s4::task9() {
+    if (!showerclear) return;
+    showerclear = false;
     th::tween(moveTo(find("shower")).x(-7.605f).y(-0.89f).time(1).delay(0).ease(Ease::OutElastic)
                   .onComplete("", object()));
     for (const char* spot : {"o1", "o2", "o3", "o4", "o5"}) find(spot).sprite().color = th::kShown;
@@ -91,6 +98,8 @@ void s4::task19(th::Obj c) {
 }
 
 void s4::task10() {
+    if (!clothclear) return;
+    clothclear = false;
     th::tween(moveTo(find("cloth")).x(-7.605f).y(-0.89f).time(1).delay(0).ease(Ease::OutElastic)
                   .onComplete("", object()));
     end();

@@ -6,14 +6,19 @@
 // calls back when the foam is full (task5), when it is rinsed off (task9),
 // when a spot is dry (task19) and when all five are (task10).
 //
-// The controller keeps no stage of its own and guards nothing: a stage that
-// is reached again runs again.
+// The end of each drag stage (task5, task9, task10) runs once: a finger held
+// on after the stage would otherwise call it on every moving frame, piling up
+// drags on the next object and setting the wet spots back to full.
 #include "platform/behaviour.h"
 
 namespace game {
 
 class s4 : public th::Behaviour {
 public:
+    bool spangclear = true;   // task5 has not run yet
+    bool showerclear = true;  // task9 has not run yet
+    bool clothclear = true;   // task10 has not run yet
+
     static void describe(th::ClassBuilder<s4>& c);
 
     void start() override;

@@ -166,6 +166,10 @@ void s4_drag::releaseSteps() {
         for (const char* spot : kSpotNames) wet = wet || alpha(spot) > 0;
         if (wet) setColor(find("i5"), th::kShown);
         putAt(kTowelRest);
+        // Let go right after the last spot dried: finish now, not on a stroke
+        // the child has no hint to make.
+        if (!wet)
+            if (auto* s = controller().get<s4>()) s->task10();
     }
 }
 

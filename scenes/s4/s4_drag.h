@@ -18,8 +18,9 @@
 // every second frame. a carries over from one gesture to the next.
 //
 // Stages end by calling s4 (found through the object "s4"), at once, inside
-// the drag frame. Nothing here remembers a finished stage: an object used
-// again calls its stage again.
+// the drag frame; s4 acts on each stage's end once. The towel also finishes
+// on a release after the last spot dried, so letting go at once does not
+// leave the scene waiting for a further stroke.
 #include <vector>
 
 #include "shared/drag/drag.h"
