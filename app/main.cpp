@@ -1,8 +1,13 @@
 // tinyhands: the game, its headless harness and its scene checker.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,38 +25,18 @@ namespace {
 
 // Exit codes, also in the README.
 constexpr int kOk = 0;
-constexpr int kFailed = 1;   // a script step, a strict-mode fault or autoplay failed
+constexpr int kFailed = 1;   // a script step, a strict-mode fault, autoplay or a screenshot failed
 constexpr int kUsage = 2;    // unknown option or bad value
 constexpr int kNoDisplay = 3;
 constexpr int kBadScene = 4;  // a scene file fault or a build index with no scene
 constexpr int kBadData = 5;   // the cooked atlas or the font is missing or broken
 
-const char* kUsageText =
-    "usage: tinyhands [options]\n"
-    "  (no options)            open the window and play from the main menu\n"
-    "  --window WxH            window size (default 1280x720)\n"
-    "  --fullscreen            start full screen (F11 toggles)\n"
-    "  --ads on|off            draw advert previews (calls are recorded either way)\n"
-    "  --renderer auto|software|gl       auto: software without a GPU\n"
-    "  --frames N              quit after N frames (benchmarks); --uncapped: no 60 Hz limit\n"
-    "  --print-first-frame     print \"first-frame <unix seconds>\" after the first present\n"
-    "  --debug-overlay         start with the debug overlay (F3 toggles)\n"
-    "  --atlas DIR             the cooked atlas (default: TH_ATLAS, else the build tree)\n"
-    "  --render-sound NAME OUT.wav       synthesise one sound clip to a WAV file\n"
-    "  --headless              no window, no audio, fixed 1/60 s steps\n"
-    "  --scene N               start at build index N (default 0)\n"
-    "  --script FILE           run a harness script (headless)\n"
-    "  --seconds S             headless without a script: play S seconds of game time\n"
-    "  --seed S                random seed (default 1)\n"
-    "  --strict                scene faults end the run with exit code 1\n"
-    "  --autoplay              the game plays itself\n"
-    "  --screenshot DIR --at T1,T2,...   write PNG frames at those game times\n"
-    "  --check-scenes [FILE...]          check the shipped scenes or the named files\n"
-    "  --assets DIR            the assets folder\n";
+// Game time a run may ask for (--seconds, --at): far beyond any session, and finite.
+constexpr double kMaxSeconds = 1e6;
 
 struct Options {
-    bool headless = false, fullscreen = false, ads = true, strict = false, autoplay = false, check = false;
-    bool printFirst = false, uncapped = false, overlay = false;
+    bool help = false, headless = false, fullscreen = false, ads = true, strict = false, autoplay = false;
+    bool check = false, printFirst = false, uncapped = false, overlay = false, verbose = false;
     int maxFrames = 0;
     std::string renderer = "auto", atlas, soundName, soundOut;
     int scene = 0, width = 1280, height = 720;
@@ -62,20 +47,226 @@ struct Options {
     std::vector<std::string> checkFiles;
 };
 
-bool parseInt(const std::string& s, long lo, long hi, long& out) {
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end || v < lo || v > hi) return false;
-    out = v;
+// ---- reading the command line ----------------------------------------------
+
+// The words after the program's name, read from left to right.
+class Args {
+public:
+    explicit Args(std::vector<std::string> words) : w_(std::move(words)) {}
+    bool done() const { return i_ >= w_.size(); }
+    const std::string& next() { return w_[i_++]; }
+    // The next word as an option's value; null when there is none.
+    const std::string* value() { return done() ? nullptr : &w_[i_++]; }
+    // True when the next word is not itself an option.
+    bool valueFollows() const { return !done() && w_[i_].rfind("--", 0) != 0; }
+
+private:
+    std::vector<std::string> w_;
+    size_t i_ = 0;
+};
+
+// The whole word is a number in [lo, hi], or nothing: "12abc", "inf", "nan"
+// and "1e300" are all refused.
+std::optional<long> wholeNumber(const std::string& s, long lo, long hi) {
+    long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+std::optional<double> finiteNumber(const std::string& s, double lo, double hi) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < lo || v > hi)
+        return std::nullopt;
+    return v;
+}
+
+// Reads an option's value(s) into the options; false when missing or bad.
+using Parse = std::function<bool(Options&, Args&)>;
+
+Parse flag(bool Options::*m) {
+    return [m](Options& o, Args&) {
+        o.*m = true;
+        return true;
+    };
+}
+template <class T>
+Parse whole(T Options::*m, long lo, long hi) {
+    return [=](Options& o, Args& a) {
+        auto s = a.value();
+        auto v = s ? wholeNumber(*s, lo, hi) : std::nullopt;
+        if (v) o.*m = T(*v);
+        return bool(v);
+    };
+}
+Parse number(double Options::*m, double lo, double hi) {
+    return [=](Options& o, Args& a) {
+        auto s = a.value();
+        auto v = s ? finiteNumber(*s, lo, hi) : std::nullopt;
+        if (v) o.*m = *v;
+        return bool(v);
+    };
+}
+Parse text(std::string Options::*m) {
+    return [m](Options& o, Args& a) {
+        auto s = a.value();
+        if (s) o.*m = *s;
+        return s != nullptr;
+    };
+}
+Parse oneOf(std::string Options::*m, std::vector<std::string> choices) {
+    return [=](Options& o, Args& a) {
+        auto s = a.value();
+        if (!s || std::find(choices.begin(), choices.end(), *s) == choices.end()) return false;
+        o.*m = *s;
+        return true;
+    };
+}
+
+bool parseWindow(Options& o, Args& a) {
+    auto s = a.value();
+    if (!s) return false;
+    auto x = s->find('x');
+    if (x == std::string::npos) return false;
+    auto w = wholeNumber(s->substr(0, x), 160, 16384), h = wholeNumber(s->substr(x + 1), 90, 16384);
+    if (!w || !h) return false;
+    o.width = int(*w);
+    o.height = int(*h);
     return true;
 }
 
+bool parseTimes(Options& o, Args& a) {
+    auto s = a.value();
+    if (!s) return false;
+    std::stringstream ss(*s);
+    std::string t;
+    o.at.clear();
+    while (std::getline(ss, t, ',')) {
+        auto d = finiteNumber(t, 0, kMaxSeconds);
+        if (!d) return false;
+        o.at.push_back(*d);
+    }
+    std::sort(o.at.begin(), o.at.end());
+    return !o.at.empty() && s->back() != ',';
+}
+
+// One row an option: adding an option is adding a row (and the field it sets).
+// `value` is the placeholder --help shows ("" for a flag); a bad value is the
+// one line "NAME needs NEEDS".
+struct Option {
+    const char* name;
+    const char* value;
+    const char* help;
+    const char* needs;
+    Parse parse;
+};
+
+const std::vector<Option>& optionTable() {
+    using O = Options;
+    static const std::vector<Option> table = {
+        {"--help", "", "this list", "", flag(&O::help)},
+        {"--window", "WxH", "window size (default 1280x720)", "a size like 1280x720", parseWindow},
+        {"--fullscreen", "", "start full screen (F11 toggles)", "", flag(&O::fullscreen)},
+        {"--ads", "on|off", "draw advert previews (calls are recorded either way)", "on or off",
+         [](O& o, Args& a) {
+             auto s = a.value();
+             if (!s || (*s != "on" && *s != "off")) return false;
+             o.ads = *s == "on";
+             return true;
+         }},
+        {"--renderer", "auto|software|gl", "auto: software without a GPU", "auto, software or gl",
+         oneOf(&O::renderer, {"auto", "software", "gl"})},
+        {"--frames", "N", "quit after N frames (benchmarks)", "a frame count from 1 to 100000000",
+         whole(&O::maxFrames, 1, 100000000)},
+        {"--uncapped", "", "no 60 Hz frame limit (benchmarks)", "", flag(&O::uncapped)},
+        {"--print-first-frame", "", "print \"first-frame <unix seconds>\" after the first present", "",
+         flag(&O::printFirst)},
+        {"--debug-overlay", "", "start with the debug overlay (F3 toggles)", "", flag(&O::overlay)},
+        {"--verbose", "", "also print the game's debug lines and the engine's notices", "", flag(&O::verbose)},
+        {"--atlas", "DIR", "the cooked atlas (default: TH_ATLAS, else the build tree)", "a folder", text(&O::atlas)},
+        {"--render-sound", "NAME OUT.wav", "synthesise one sound clip to a WAV file", "a clip name and a WAV file",
+         [](O& o, Args& a) {
+             auto name = a.value();
+             auto out = name ? a.value() : nullptr;
+             if (!out) return false;
+             o.soundName = *name;
+             o.soundOut = *out;
+             return true;
+         }},
+        {"--headless", "", "no window, no audio, fixed 1/60 s steps", "", flag(&O::headless)},
+        {"--scene", "N", "start at build index N (default 0)", "a build index from 0 to 1000", whole(&O::scene, 0, 1000)},
+        {"--script", "FILE", "run a harness script (headless)", "a file", text(&O::script)},
+        {"--seconds", "S", "headless without a script: play S seconds of game time",
+         "a number of seconds from 0 to 1000000", number(&O::seconds, 0, kMaxSeconds)},
+        {"--seed", "S", "random seed (default 1)", "a whole number from 0 to 2147483647", whole(&O::seed, 0, 0x7fffffffL)},
+        {"--strict", "", "scene faults end the run with exit code 1", "", flag(&O::strict)},
+        {"--autoplay", "", "the game plays itself", "", flag(&O::autoplay)},
+        {"--screenshot", "DIR", "write PNG frames at the --at times (headless)", "a folder", text(&O::screenshotDir)},
+        {"--at", "T1,T2,...", "the game times of the screenshots", "game times like 1,2.5, from 0 to 1000000",
+         parseTimes},
+        {"--check-scenes", "[FILE...]", "check the shipped scenes or the named files", "",
+         [](O& o, Args& a) {
+             o.check = true;
+             while (a.valueFollows()) o.checkFiles.push_back(a.next());
+             return true;
+         }},
+        {"--assets", "DIR", "the assets folder", "a folder", text(&O::assets)},
+    };
+    return table;
+}
+
+std::string usageText() {
+    std::string s = "usage: tinyhands [options]\n  (no options)              open the window and play from the main menu\n";
+    for (const Option& o : optionTable()) {
+        std::string left = std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : "");
+        left.resize(std::max<size_t>(left.size() + 2, 32), ' ');
+        s += left + o.help + "\n";
+    }
+    return s;
+}
+
 int usageError(const std::string& msg) {
-    std::cerr << "tinyhands: " << msg << "\n" << kUsageText;
+    std::cerr << "tinyhands: " << msg << " (--help lists the options)\n";
     return kUsage;
 }
 
-int checkScenes(const Options& o, const th::Registry& reg) {
+// Fills `o` from the words; a usage error's exit code, or nothing.
+std::optional<int> parseOptions(Options& o, Args args) {
+    while (!args.done()) {
+        std::string name = args.next();
+        if (name == "-h") name = "--help";
+        auto& table = optionTable();
+        auto row = std::find_if(table.begin(), table.end(), [&](const Option& r) { return name == r.name; });
+        if (row == table.end()) return usageError("unknown option " + name);
+        if (!row->parse(o, args)) return usageError(name + " needs " + row->needs);
+    }
+    if (o.help) return std::nullopt;
+    if (!o.screenshotDir.empty() && o.at.empty()) return usageError("--screenshot needs --at T1,T2,...");
+    if (!o.script.empty() && !o.headless) return usageError("--script runs headless: add --headless");
+    if (!o.soundName.empty() && !th::safeAssetPath(o.soundName))
+        return usageError("--render-sound needs a clip name inside assets/sounds (no '..', no leading '/')");
+    return std::nullopt;
+}
+
+// The log's lines on stderr, from the first one: what went wrong before
+// anyone listened (a broken build table, found as the engine starts) is told
+// too. Headless runs say only what is wrong; the window adds the engine's
+// notices. The game's own debug lines need --verbose; the log keeps them all.
+void echoToStderr(th::Log& log, bool window, bool verbose) {
+    using L = th::Log::Level;
+    auto shown = [=](L l) { return verbose || (l != L::Debug && (window || l != L::Info)); };
+    auto print = [](L l, const std::string& s) { std::cerr << th::Log::levelName(l) << ": " << s << "\n"; };
+    for (auto& line : log.lines())
+        if (shown(line.level)) print(line.level, line.text);
+    log.echo = [=](L l, const std::string& s) {
+        if (shown(l)) print(l, s);
+    };
+}
+
+// ---- the modes -------------------------------------------------------------
+
+int checkScenesMode(const Options& o, const th::Registry& reg) {
     std::vector<std::string> files = o.checkFiles;
     if (files.empty()) {
         th::SceneLibrary lib(o.assets);
@@ -83,8 +274,7 @@ int checkScenes(const Options& o, const th::Registry& reg) {
             std::cerr << *err << "\n";
             return kBadScene;
         }
-        for (int i = 0; i < 64; ++i)
-            if (auto f = lib.fileFor(i)) files.push_back(*f);
+        for (int i : lib.indices()) files.push_back(*lib.fileFor(i));
         if (files.empty()) {
             std::cerr << o.assets << "/scenes/index.json: no scenes\n";
             return kBadScene;
@@ -101,32 +291,52 @@ int checkScenes(const Options& o, const th::Registry& reg) {
     return kOk;
 }
 
-std::string readFile(const std::string& path, bool& ok) {
-    std::ifstream f(path, std::ios::binary);
-    ok = bool(f);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+int renderSoundMode(const Options& o) {
+#ifdef TH_HAVE_SDL
+    std::string err;
+    if (!th::sdl::renderSoundWav(o.assets, o.soundName, o.soundOut, err)) {
+        std::cerr << "tinyhands: " << err << "\n";
+        return kBadData;
+    }
+    return kOk;
+#else
+    (void)o;
+    return usageError("this build has no sound synthesis");
+#endif
 }
 
-int runHeadless(const Options& o, const th::Registry& reg) {
+// A script file's text; an error line when it is not a readable file.
+std::optional<std::string> readScript(const std::string& path, std::string& text) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "cannot read script " + path + ": it is a folder";
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    if (f) ss << f.rdbuf();
+    if (!f || f.bad()) return "cannot read script " + path;
+    text = ss.str();
+    return std::nullopt;
+}
+
+struct ScreenshotFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+int headlessMode(const Options& o, const th::Registry& reg) {
+    std::string scriptText;
+    if (!o.script.empty())
+        if (auto err = readScript(o.script, scriptText)) return std::cerr << "tinyhands: " << *err << "\n", kUsage;
     th::Harness::Options ho;
     ho.scene = -1;
     ho.seed = o.seed;
     ho.strict = o.strict;
     ho.assetsDir = o.assets;
-    std::unique_ptr<th::Harness> h;
+    th::Harness h(reg, ho);
+    echoToStderr(h.engine().log(), false, o.verbose);
+    h.autoplay = [](th::Harness& hh, int t, double m) { return autoplay::playUntil(hh, t, m); };
     try {
-        h = std::make_unique<th::Harness>(reg, ho);
-        h->engine().log().echo = [](th::Log::Level l, const std::string& s) {
-            if (l == th::Log::Level::Error || l == th::Log::Level::Fault || l == th::Log::Level::Warn)
-                std::cerr << th::Log::levelName(l) << ": " << s << "\n";
-        };
-        h->autoplay = [](th::Harness& hh, int t, double m) { return autoplay::playUntil(hh, t, m); };
-        h->load(o.scene);
-    } catch (const std::exception& e) {
-        std::cerr << "tinyhands: " << e.what() << "\n";
-        return kBadScene;
+        h.load(o.scene);
+    } catch (const std::runtime_error&) {
+        return kBadScene;  // the log has said why
     }
 #ifdef TH_HAVE_SDL
     std::unique_ptr<th::sdl::Screenshots> shots;
@@ -137,13 +347,13 @@ int runHeadless(const Options& o, const th::Registry& reg) {
             std::cerr << "tinyhands: " << shots->error() << "\n";
             return kBadData;
         }
-        h->afterFrame = [&](th::Harness& hh) {
+        h.afterFrame = [&](th::Harness& hh) {
             while (nextShot < o.at.size() && hh.engine().time() >= o.at[nextShot] - 1e-6) {
                 char name[64];
                 std::snprintf(name, sizeof name, "/frame-%07.3f.png", o.at[nextShot]);
                 std::string path = o.screenshotDir + name;
-                if (!shots->write(hh.engine(), path)) std::cerr << "tinyhands: " << shots->error() << "\n";
-                else std::cout << "wrote " << path << "\n";
+                if (!shots->write(hh.engine(), path)) throw ScreenshotFailed(shots->error());
+                std::cout << "wrote " << path << "\n";
                 ++nextShot;
             }
         };
@@ -156,25 +366,19 @@ int runHeadless(const Options& o, const th::Registry& reg) {
 #endif
     try {
         if (!o.script.empty()) {
-            bool ok = false;
-            std::string text = readFile(o.script, ok);
-            if (!ok) {
-                std::cerr << "tinyhands: cannot read script " << o.script << "\n";
-                return kUsage;
-            }
-            h->runScript(text, std::cout);
+            h.runScript(scriptText, std::cout);
         } else {
             double until = o.seconds;
             if (!o.at.empty()) until = std::max(until, o.at.back() + 0.001);
             if (o.autoplay) {
-                autoplay::Player player(h->engine());
-                while (h->engine().time() < until && !h->engine().services().quitRequested()) {
+                autoplay::Player player(h.engine());
+                while (h.engine().time() < until && !h.engine().services().quitRequested()) {
                     player.beforeFrame();
-                    h->frames(1);
+                    h.frames(1);
                 }
-                std::cout << "autoplay: scene " << h->engine().sceneIndex() << " at " << h->engine().time() << " s\n";
+                std::cout << "autoplay: scene " << h.engine().sceneIndex() << " at " << h.engine().time() << " s\n";
             } else {
-                h->wait(float(until));
+                h.wait(float(until));
             }
         }
     } catch (const th::ScriptError& e) {
@@ -183,140 +387,22 @@ int runHeadless(const Options& o, const th::Registry& reg) {
     } catch (const th::StrictFault& e) {
         std::cerr << "tinyhands: strict mode: " << e.what() << "\n";
         return kFailed;
+    } catch (const ScreenshotFailed& e) {
+        std::cerr << "tinyhands: " << e.what() << "\n";
+        return kFailed;
     }
     return kOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options o;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) return nullptr;
-            (void)what;
-            return &args[++i];
-        };
-        long v = 0;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--strict") o.strict = true;
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--print-first-frame") o.printFirst = true;
-        else if (a == "--uncapped") o.uncapped = true;
-        else if (a == "--debug-overlay") o.overlay = true;
-        else if (a == "--frames") {
-            auto s = value("N");
-            if (!s || !parseInt(*s, 1, 100000000, v)) return usageError("--frames needs a frame count");
-            o.maxFrames = int(v);
-        } else if (a == "--renderer") {
-            auto s = value("auto|software|gl");
-            if (!s || (*s != "auto" && *s != "software" && *s != "gl")) return usageError("--renderer needs auto, software or gl");
-            o.renderer = *s;
-        } else if (a == "--atlas") {
-            auto s = value("DIR");
-            if (!s) return usageError("--atlas needs a folder");
-            o.atlas = *s;
-        } else if (a == "--render-sound") {
-            if (i + 2 >= args.size()) return usageError("--render-sound needs a clip name and a WAV file");
-            o.soundName = args[++i];
-            o.soundOut = args[++i];
-        }
-        else if (a == "--help" || a == "-h") {
-            std::cout << kUsageText;
-            return kOk;
-        } else if (a == "--check-scenes") {
-            o.check = true;
-            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkFiles.push_back(args[++i]);
-        } else if (a == "--scene") {
-            auto s = value("N");
-            if (!s || !parseInt(*s, 0, 1000, v)) return usageError("--scene needs a build index");
-            o.scene = int(v);
-        } else if (a == "--seed") {
-            auto s = value("S");
-            if (!s || !parseInt(*s, 0, 0x7fffffffL, v)) return usageError("--seed needs a whole number");
-            o.seed = uint64_t(v);
-        } else if (a == "--script") {
-            auto s = value("FILE");
-            if (!s) return usageError("--script needs a file");
-            o.script = *s;
-        } else if (a == "--assets") {
-            auto s = value("DIR");
-            if (!s) return usageError("--assets needs a folder");
-            o.assets = *s;
-        } else if (a == "--seconds") {
-            auto s = value("S");
-            char* end = nullptr;
-            if (!s || (o.seconds = std::strtod(s->c_str(), &end), *end) || o.seconds < 0 || o.seconds > 1e6)
-                return usageError("--seconds needs a number of seconds");
-        } else if (a == "--window") {
-            auto s = value("WxH");
-            int w = 0, h = 0;
-            char x = 0;
-            if (!s || std::sscanf(s->c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 160 || h < 90 || w > 16384 ||
-                h > 16384)
-                return usageError("--window needs a size like 1280x720");
-            o.width = w;
-            o.height = h;
-        } else if (a == "--ads") {
-            auto s = value("on|off");
-            if (!s || (*s != "on" && *s != "off")) return usageError("--ads needs on or off");
-            o.ads = *s == "on";
-        } else if (a == "--screenshot") {
-            auto s = value("DIR");
-            if (!s) return usageError("--screenshot needs a folder");
-            o.screenshotDir = *s;
-        } else if (a == "--at") {
-            auto s = value("T1,T2");
-            if (!s) return usageError("--at needs game times like 1,2.5");
-            std::stringstream ss(*s);
-            std::string t;
-            while (std::getline(ss, t, ',')) {
-                char* end = nullptr;
-                double d = std::strtod(t.c_str(), &end);
-                if (t.empty() || *end || d < 0) return usageError("--at needs game times like 1,2.5");
-                o.at.push_back(d);
-            }
-            std::sort(o.at.begin(), o.at.end());
-        } else {
-            return usageError("unknown option " + a);
-        }
-    }
-    if (!o.screenshotDir.empty() && o.at.empty()) return usageError("--screenshot needs --at T1,T2,...");
-    if (!o.script.empty() && !o.headless) return usageError("--script runs headless: add --headless");
-
-    if (!o.soundName.empty()) {
-#ifdef TH_HAVE_SDL
-        std::string err;
-        if (!th::sdl::renderSoundWav(o.assets, o.soundName, o.soundOut, err)) {
-            std::cerr << "tinyhands: " << err << "\n";
-            return kBadData;
-        }
-        return kOk;
-#else
-        return usageError("this build has no sound synthesis");
-#endif
-    }
-    th::Registry reg;
-    registerGame(reg);
-    if (o.check) return checkScenes(o, reg);
-    if (o.headless || !o.screenshotDir.empty()) return runHeadless(o, reg);
+int windowMode(const Options& o, const th::Registry& reg) {
 #ifdef TH_HAVE_SDL
     th::EngineConfig cfg;
     cfg.seed = o.seed;
     cfg.strict = o.strict;
     cfg.assetsDir = o.assets;
     th::Engine engine(reg, cfg);
-    engine.log().echo = [](th::Log::Level l, const std::string& s) {
-        std::cerr << th::Log::levelName(l) << ": " << s << "\n";
-    };
-    std::string err;
-    if (!engine.loadSceneNow(o.scene, &err)) {
-        std::cerr << "tinyhands: " << err << "\n";
-        return kBadScene;
-    }
+    echoToStderr(engine.log(), true, o.verbose);
+    if (!engine.loadSceneNow(o.scene)) return kBadScene;  // the log has said why
     th::sdl::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
@@ -329,29 +415,46 @@ int main(int argc, char** argv) {
     wo.atlasDir = o.atlas;
     wo.debugOverlay = o.overlay;
     try {
-        if (o.autoplay) {
-            autoplay::Player player(engine);
-            wo.closeAdverts = true;
-            uint64_t loads = engine.loadCount();
-            int code = th::sdl::runWindow(engine, wo, [&] {
-                // One line a scene, so that a long run shows where it is.
-                if (engine.loadCount() != loads) {
-                    loads = engine.loadCount();
-                    std::cout << "autoplay: scene " << engine.sceneIndex() << " loaded at " << engine.time() << " s"
-                              << std::endl;
-                }
-                player.beforeFrame();
-            });
-            std::cout << "autoplay: scene " << engine.sceneIndex() << " at " << engine.time() << " s\n";
-            return code;
-        }
-        return th::sdl::runWindow(engine, wo);
+        if (!o.autoplay) return th::sdl::runWindow(engine, wo);
+        autoplay::Player player(engine);
+        wo.closeAdverts = true;
+        uint64_t loads = engine.loadCount();
+        int code = th::sdl::runWindow(engine, wo, [&] {
+            // One line a scene, so that a long run shows where it is.
+            if (engine.loadCount() != loads) {
+                loads = engine.loadCount();
+                std::cout << "autoplay: scene " << engine.sceneIndex() << " loaded at " << engine.time() << " s"
+                          << std::endl;
+            }
+            player.beforeFrame();
+        });
+        std::cout << "autoplay: scene " << engine.sceneIndex() << " at " << engine.time() << " s\n";
+        return code;
     } catch (const th::StrictFault& e) {
         std::cerr << "tinyhands: strict mode: " << e.what() << "\n";
         return kFailed;
     }
 #else
+    (void)o;
+    (void)reg;
     std::cerr << "tinyhands: this build has no window; run with --headless\n";
     return kNoDisplay;
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (auto code = parseOptions(o, Args({argv + 1, argv + argc}))) return *code;
+    if (o.help) {
+        std::cout << usageText();
+        return kOk;
+    }
+    if (!o.soundName.empty()) return renderSoundMode(o);
+    th::Registry reg;
+    registerGame(reg);
+    if (o.check) return checkScenesMode(o, reg);
+    if (o.headless || !o.screenshotDir.empty()) return headlessMode(o, reg);
+    return windowMode(o, reg);
 }

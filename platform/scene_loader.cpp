@@ -473,6 +473,12 @@ std::optional<std::string> SceneLibrary::fileFor(int index) const {
     return it->second;
 }
 
+std::vector<int> SceneLibrary::indices() const {
+    std::vector<int> out;
+    for (auto& [i, f] : files_) out.push_back(i);
+    return out;
+}
+
 void SceneLibrary::setFile(int index, std::string path) { files_[index] = std::move(path); }
 
 void instantiateScene(Engine& engine, const SceneData& scene) {

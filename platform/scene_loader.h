@@ -73,6 +73,7 @@ public:
     const std::string& assetsDir() const { return assetsDir_; }
     std::optional<std::string> fileFor(int index) const;  // full path
     int count() const { return int(files_.size()); }
+    std::vector<int> indices() const;  // every build index with a scene, in order
     // Overrides the table (tests and tools).
     void setFile(int index, std::string path);
 

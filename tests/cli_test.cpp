@@ -12,6 +12,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#ifdef TH_HAVE_SDL
+#include "platform/sdl/atlas.h"
+#endif
+
 namespace {
 
 struct Outcome {
@@ -50,25 +54,68 @@ TEST(Cli, ScriptDumpPrintsTheStateAsOneJsonLine) {
     EXPECT_TRUE(j["log"].is_array());
 }
 
+// A tree that is the real assets but for a broken build table.
+std::string assetsWithIndex(const std::string& name, const std::string& indexText) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / ("th-assets-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    for (auto& e : fs::directory_iterator(TH_ASSETS))
+        if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), dir / e.path().filename());
+    for (auto& e : fs::directory_iterator(fs::path(TH_ASSETS) / "scenes"))
+        if (e.path().filename() != "index.json") fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
+    std::ofstream(dir / "scenes" / "index.json") << indexText;
+    return dir.string();
+}
+
 TEST(Cli, ErrorsAreOneClearMessageWithADocumentedCode) {
     std::string bad = writeScript("bad.txt", "wait 1\nfly away\n");
+    std::string badIndex = assetsWithIndex("bad-index", "{\"scenes\": [");
+    std::string farIndex = "{\"scenes\": [\"menu.json\"";
+    for (int i = 1; i < 70; ++i) farIndex += ", null";
+    std::string far = assetsWithIndex("far-index", farIndex + ", \"missing.json\"]}");
     struct Case {
         const char* what;
         std::string args;
         int code;
         const char* says;
+        int lines = 1;
     } cases[] = {
         {"unknown option", "--flying", 2, "unknown option --flying"},
         {"bad value", "--headless --scene x", 2, "--scene needs a build index"},
         {"script without headless", "--script x.txt", 2, "--script runs headless: add --headless"},
         {"scene index with no scene", "--headless --scene 9", 4, "no scene at build index 9"},
+        {"no scene, in the window", "--scene 9", 4, "no scene at build index 9"},
         {"missing script", "--headless --script /nonexistent/s.txt", 2, "cannot read script"},
+        {"script is a folder", "--headless --script " + ::testing::TempDir(), 2, "it is a folder"},
         {"bad script line", "--headless --script " + bad, 1, "line 2: unknown command 'fly'"},
+        // Every number whole, finite and in range.
+        {"infinite time", "--headless --at inf", 2, "--at needs game times"},
+        {"time past any session", "--headless --at 1e300", 2, "--at needs game times"},
+        {"not a time", "--headless --at nan", 2, "--at needs game times"},
+        {"negative time", "--headless --at 1,-2", 2, "--at needs game times"},
+        {"empty time", "--headless --at 1,,2", 2, "--at needs game times"},
+        {"not a duration", "--headless --seconds nan", 2, "--seconds needs a number"},
+        {"duration with a tail", "--headless --seconds 3s", 2, "--seconds needs a number"},
+        {"size with a tail", "--window 1280x720abc", 2, "--window needs a size"},
+        {"size without height", "--window 1280x", 2, "--window needs a size"},
+        {"fractional frames", "--frames 1.5", 2, "--frames needs a frame count"},
+        {"seed in exponent form", "--seed 1e3", 2, "--seed needs a whole number"},
+        {"index past the table's limit", "--headless --scene 1001", 2, "--scene needs a build index"},
+        {"missing value", "--headless --scene", 2, "--scene needs a build index"},
+        // Clip names stay inside the sounds folder, as scene assets do.
+        {"clip outside the assets", "--render-sound ../../../etc/passwd out.wav", 2, "--render-sound needs a clip name"},
+        {"clip by absolute path", "--render-sound /etc/passwd out.wav", 2, "--render-sound needs a clip name"},
+        // The build table's own fault is told, then what it leads to.
+        {"broken build table", "--headless --assets " + badIndex, 4, "index.json: /scenes", 2},
+        {"broken build table, checker", "--check-scenes --assets " + badIndex, 4, "index.json: /scenes"},
+        {"the checker reads the whole table", "--check-scenes --assets " + far, 4, "missing.json", 2},
     };
     for (auto& c : cases) {
         Outcome r = run(c.args);
         EXPECT_EQ(r.code, c.code) << c.what << ": " << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << ": " << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.lines) << c.what << ": " << r.out;
     }
 }
 
@@ -84,12 +131,45 @@ std::string assetsWithout(const std::string& missing) {
     return dir.string();
 }
 
+// The real assets with the font cut to `keep` of its bytes.
+std::string assetsWithCutFont(const std::string& name, double keep) {
+    namespace fs = std::filesystem;
+    std::string dir = assetsWithout("fonts");
+    fs::create_directories(fs::path(dir) / "fonts");
+    for (auto& e : fs::directory_iterator(fs::path(TH_ASSETS) / "fonts")) {
+        fs::path to = fs::path(dir) / "fonts" / e.path().filename();
+        fs::copy_file(e.path(), to);
+        if (e.path().filename() == "Andika-Regular.ttf") fs::resize_file(to, uintmax_t(double(fs::file_size(to)) * keep));
+    }
+    fs::path named = fs::path(::testing::TempDir()) / ("th-assets-" + name);
+    fs::remove_all(named);
+    fs::rename(dir, named);
+    return named.string();
+}
+
+// The cooked atlas with one page cut short.
+std::string atlasWithCutPage(const std::string& atlasDir) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / "th-atlas-cut-page";
+    fs::remove_all(dir);
+    fs::copy(atlasDir, dir);
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".png") {
+            fs::resize_file(e.path(), fs::file_size(e.path()) - 100);
+            break;
+        }
+    return dir.string();
+}
+
 TEST(Cli, ABadEnvironmentIsOneClearMessageWithADocumentedCode) {
     namespace fs = std::filesystem;
     fs::path corrupt = fs::path(::testing::TempDir()) / "th-corrupt-atlas";
     fs::create_directories(corrupt);
     std::ofstream(corrupt / "index.json") << "{\"pages\": [";
     std::string shot = " --headless --scene 0 --screenshot " + ::testing::TempDir() + " --at 0.1";
+    std::string window = "env -u SDL_AUDIODRIVER xvfb-run -a -s '-screen 0 640x360x24'";
+    std::string emptyFont = assetsWithCutFont("empty-font", 0), cutFont = assetsWithCutFont("cut-font", 0.9);
+    std::string cutPage = atlasWithCutPage(th::sdl::defaultAtlasDir());
     struct Case {
         const char* what;
         std::string env, args;
@@ -100,6 +180,13 @@ TEST(Cli, ABadEnvironmentIsOneClearMessageWithADocumentedCode) {
         {"missing atlas", "", shot + " --atlas /nonexistent", 5, "no cooked atlas"},
         {"corrupt atlas", "", shot + " --atlas " + corrupt.string(), 5, "index.json"},
         {"missing font", "", shot + " --assets " + assetsWithout("fonts"), 5, "missing font"},
+        {"empty font", "", shot + " --assets " + emptyFont, 5, "broken font"},
+        {"cut font", "", shot + " --assets " + cutFont, 5, "broken font"},
+        {"cut atlas page", "", shot + " --atlas " + cutPage, 5, "truncated PNG"},
+        {"empty font, window", window, "--frames 1 --assets " + emptyFont, 5, "broken font"},
+        {"cut font, window", window, "--frames 1 --assets " + cutFont, 5, "broken font"},
+        {"cut atlas page, window", window, "--frames 1 --atlas " + cutPage, 5, "truncated PNG"},
+        {"screenshot folder missing", "", " --headless --screenshot /nonexistent/th --at 0.1", 1, "cannot write"},
     };
     for (auto& c : cases) {
         Outcome r = run(c.args, c.env);
@@ -119,6 +206,18 @@ TEST(Cli, NoAudioDeviceMeansSilenceAndOneWarning) {
     size_t first = r.out.find("no audio device");
     ASSERT_NE(first, std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("no audio device", first + 1), std::string::npos) << r.out;
+}
+
+// The mini game logs debug lines within its first two seconds of play; in the
+// window a parent sees them only when asking for them.
+TEST(Cli, TheWindowPrintsTheGamesDebugLinesOnlyWhenVerbose) {
+    std::string window = "env -u SDL_AUDIODRIVER xvfb-run -a -s '-screen 0 640x360x24'";
+    Outcome quiet = run("--autoplay --scene 4 --frames 180", window);
+    Outcome verbose = run("--autoplay --scene 4 --frames 180 --verbose", window);
+    EXPECT_EQ(quiet.code, 0) << quiet.out;
+    EXPECT_EQ(verbose.code, 0) << verbose.out;
+    EXPECT_EQ(quiet.out.find("debug:"), std::string::npos) << quiet.out;
+    EXPECT_NE(verbose.out.find("debug:   in tri"), std::string::npos) << verbose.out;
 }
 #endif
 

@@ -1,6 +1,7 @@
 #include "atlas.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,26 @@ void Atlas::releaseTextures() {
     }
 }
 
+namespace {
+
+// A page the cook wrote whole: a PNG of the size the index says, ending in
+// its IEND chunk. Pages are decoded when first drawn; this finds a truncated
+// one at start-up without decoding it.
+std::string checkPage(const std::string& path, int w, int h) {
+    int pw = 0, ph = 0, n = 0;
+    if (!stbi_info(path.c_str(), &pw, &ph, &n)) return path + ": not a PNG image (rebuild the th_atlas target)";
+    if (pw != w || ph != h) return path + ": not the size the atlas index gives (rebuild the th_atlas target)";
+    static const unsigned char iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    unsigned char tail[12] = {};
+    std::ifstream f(path, std::ios::binary);
+    f.seekg(-12, std::ios::end);
+    if (!f.read(reinterpret_cast<char*>(tail), 12) || std::memcmp(tail, iend, 12) != 0)
+        return path + ": truncated PNG image (rebuild the th_atlas target)";
+    return {};
+}
+
+}  // namespace
+
 bool Atlas::load(const std::string& dir, std::string& error) {
     dir_ = dir;
     std::ifstream f(dir + "/index.json");
@@ -51,6 +72,8 @@ bool Atlas::load(const std::string& dir, std::string& error) {
         error = dir + "/index.json: " + e.what();
         return false;
     }
+    for (auto& p : pages_)
+        if (error = checkPage(dir + "/" + p.file, p.w, p.h); !error.empty()) return false;
     return true;
 }
 

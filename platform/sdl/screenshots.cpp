@@ -2,7 +2,6 @@
 // window's own drawing code. Needs no display.
 #include <SDL.h>
 
-#include <fstream>
 #include <memory>
 
 #include "painter.h"
@@ -29,10 +28,7 @@ struct Screenshots::Impl {
 Screenshots::Screenshots(const std::string& assetsDir, int width, int height, const std::string& atlasDir)
     : impl_(new Impl(std::max(16, width), std::max(16, height))) {
     Impl& m = *impl_;
-    if (!std::ifstream(fontPath(assetsDir)).good()) {
-        m.error = "missing font " + fontPath(assetsDir);
-        return;
-    }
+    if (m.error = checkFont(fontPath(assetsDir)); !m.error.empty()) return;
     if (!m.atlas.load(atlasDir.empty() ? defaultAtlasDir() : atlasDir, m.error)) return;
     m.surface = SDL_CreateRGBSurfaceWithFormat(0, m.w, m.h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (m.surface) m.ren = SDL_CreateSoftwareRenderer(m.surface);

@@ -1,10 +1,56 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 
 namespace th::sdl {
 
 std::string fontPath(const std::string& assetsDir) { return assetsDir + "/fonts/Andika-Regular.ttf"; }
+
+namespace {
+
+// Every table the font's directory lists lies inside the file: a font cut
+// short still opens, and then lacks the glyphs that were at its end.
+bool wholeFont(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(data[at + i]);
+        return v;
+    };
+    if (data.size() < 12) return false;
+    size_t tables = u32(4) >> 16;
+    if (data.size() < 12 + 16 * tables) return false;
+    for (size_t i = 0; i < tables; ++i) {
+        uint64_t offset = u32(12 + 16 * i + 8), length = u32(12 + 16 * i + 12);
+        if (offset + length > data.size()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string checkFont(const std::string& path) {
+    if (!std::ifstream(path).good()) return "missing font " + path;
+    if (!wholeFont(path)) return "broken font " + path + ": empty or cut short";
+    if (TTF_Init() != 0) return std::string("text: ") + TTF_GetError();
+    std::string why;
+    TTF_Font* f = TTF_OpenFont(path.c_str(), 32);
+    if (!f) {
+        why = "broken font " + path + ": " + TTF_GetError();
+    } else {
+        // Opening reads only the tables' directory: draw a few glyphs too.
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, "Tiny Hands 0123456789", SDL_Color{255, 255, 255, 255});
+        if (!s) why = "broken font " + path + ": " + TTF_GetError();
+        SDL_FreeSurface(s);
+        TTF_CloseFont(f);
+    }
+    TTF_Quit();
+    return why;
+}
 
 TextCache::~TextCache() {
     for (auto& [k, s] : cache_)

@@ -12,6 +12,9 @@
 namespace th::sdl {
 
 std::string fontPath(const std::string& assetsDir);
+// Empty when the font opens and draws; else the one line saying why (a missing,
+// empty or truncated file), for exit code 5 before anything is drawn.
+std::string checkFont(const std::string& path);
 
 class TextCache {
 public:

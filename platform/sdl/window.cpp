@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -157,10 +156,8 @@ int SdlWindow::init() {
     }
 
     const std::string& assets = engine_.config().assetsDir;
-    std::string err;
-    bool fontOk = std::ifstream(fontPath(assets)).good();
-    if (!fontOk) err = "missing font " + fontPath(assets);
-    if (!fontOk || !atlas_.load(opt_.atlasDir.empty() ? defaultAtlasDir() : opt_.atlasDir, err)) {
+    std::string err = checkFont(fontPath(assets));
+    if (!err.empty() || !atlas_.load(opt_.atlasDir.empty() ? defaultAtlasDir() : opt_.atlasDir, err)) {
         std::cerr << "tinyhands: " << err << "\n";
         return 5;  // the game's own data is missing or broken
     }
