@@ -1,4 +1,5 @@
 #include "register.h"
+#include "shared/register_folders.h"
 
 #include "platform/behaviour.h"
 

@@ -1,18 +1,10 @@
 #pragma once
+// app/ is the top layer: the build refuses its headers to the layers below.
+#if !defined(TH_LAYER_APP)
+#error "app/ headers are for app/, tests, tools and benchmarks: the game's folders may not include them"
+#endif
 namespace th {
 class Registry;
 }
 // Every behaviour class a scene file may name.
 void registerGame(th::Registry& registry);
-
-// One per game folder, each defined in that folder's register.cpp.
-void registerShared(th::Registry&);
-void registerMenu(th::Registry&);
-void registerS1(th::Registry&);
-void registerS2(th::Registry&);
-void registerS3(th::Registry&);
-void registerS4(th::Registry&);
-void registerS5(th::Registry&);
-void registerS6(th::Registry&);
-void registerMini(th::Registry&);
-void registerEffects(th::Registry&);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/tween/tweens.h"
 
 namespace {

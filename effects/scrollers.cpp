@@ -42,7 +42,7 @@ void bgScrollling::start() {
     saved_ = true;
     for (const char* name : {"collision", "partical1"}) {
         th::Obj o = find(name);
-        if (auto* d = o.data(); d && d->particles) d->particles->order = 50;
+        if (auto* p = o.particles()) p->order = 50;
         o.playParticles();
     }
 }

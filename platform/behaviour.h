@@ -56,6 +56,7 @@ public:
 
 private:
     friend class Engine;
+    friend class EngineCore;
     Engine* engine_ = nullptr;
     Obj obj_;
     const ClassInfo* info_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine_internal.h"
+
 #include "input/input.h"
 #include "particle_presets.h"
 #include "physics/triggers.h"
@@ -12,6 +14,7 @@ namespace th {
 
 Engine::Engine(const Registry& registry, EngineConfig config)
     : registry_(registry), config_(std::move(config)), random_(config_.seed) {
+    core_ = std::make_unique<EngineCore>(*this);
     log_.strict = config_.strict;
     tweens_ = std::make_unique<Tweens>(*this);
     input_ = std::make_unique<Input>(*this);
@@ -23,8 +26,12 @@ Engine::Engine(const Registry& registry, EngineConfig config)
 }
 
 Engine::~Engine() {
-    // Tell every behaviour it is going away while the objects still exist.
     log_.strict = false;
+    core_->shutdown();
+    for (auto& fn : atShutdown_) fn();
+}
+
+void EngineCore::shutdown() {
     for (auto& s : slots_)
         if (s.obj)
             for (auto& b : s.obj->behaviours)
@@ -33,17 +40,18 @@ Engine::~Engine() {
                     b->onDisable();
                 }
     routines_.clear();
-    for (auto& fn : atShutdown_) fn();
 }
 
 // ---- objects ---------------------------------------------------------------
 
-Obj Engine::handle(uint32_t index) {
+Obj EngineCore::handle(uint32_t index) {
     if (index >= slots_.size() || !slots_[index].obj) return {};
-    return Obj(this, index, slots_[index].gen);
+    return Obj(&engine_, index, slots_[index].gen);
 }
 
-Obj Engine::create(std::string name, Obj parent) {
+Obj Engine::create(std::string name, Obj parent) { return core_->create(std::move(name), parent); }
+
+Obj EngineCore::create(std::string name, Obj parent) {
     uint32_t index;
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
@@ -57,7 +65,7 @@ Obj Engine::create(std::string name, Obj parent) {
     slot.obj->name = name;
     slot.obj->id = std::move(name);
     slot.obj->seq = ++seq_;
-    Obj o(this, index, slot.gen);
+    Obj o(&engine_, index, slot.gen);
     if (auto* p = parent.data()) {
         slot.obj->parent = parent.index();
         p->children.push_back(index);
@@ -67,14 +75,16 @@ Obj Engine::create(std::string name, Obj parent) {
     return o;
 }
 
-void Engine::scanOrder(uint32_t index, std::vector<Obj>& out) {
+void EngineCore::scanOrder(uint32_t index, std::vector<Obj>& out) {
     auto& d = *slots_[index].obj;
     if (d.dying) return;
-    out.push_back(Obj(this, index, slots_[index].gen));
+    out.push_back(Obj(&engine_, index, slots_[index].gen));
     for (uint32_t c : d.children) scanOrder(c, out);
 }
 
-std::vector<Obj> Engine::objects() {
+std::vector<Obj> Engine::objects() { return core_->objects(); }
+
+std::vector<Obj> EngineCore::objects() {
     std::vector<Obj> out;
     out.reserve(slots_.size());
     for (uint32_t r : roots_) scanOrder(r, out);
@@ -103,14 +113,18 @@ std::vector<Obj> Engine::findWithTag(std::string_view tag) {
     return out;
 }
 
-size_t Engine::liveObjectCount() const {
+size_t Engine::liveObjectCount() const { return core_->liveObjectCount(); }
+size_t Engine::liveBehaviourCount() const { return core_->liveBehaviourCount(); }
+size_t Engine::routineCount() const { return core_->routineCount(); }
+
+size_t EngineCore::liveObjectCount() const {
     size_t n = 0;
     for (auto& s : slots_)
         if (s.obj && !s.obj->dying) ++n;
     return n;
 }
 
-size_t Engine::liveBehaviourCount() const {
+size_t EngineCore::liveBehaviourCount() const {
     size_t n = 0;
     for (auto& s : slots_)
         if (s.obj && !s.obj->dying)
@@ -119,12 +133,12 @@ size_t Engine::liveBehaviourCount() const {
     return n;
 }
 
-void Engine::collectSubtree(uint32_t index, std::vector<uint32_t>& out) const {
+void EngineCore::collectSubtree(uint32_t index, std::vector<uint32_t>& out) const {
     out.push_back(index);
     for (uint32_t c : slots_[index].obj->children) collectSubtree(c, out);
 }
 
-void Engine::destroy(Obj o) {
+void EngineCore::destroy(Obj o) {
     if (!o.data()) return;
     std::vector<uint32_t> sub;
     collectSubtree(o.index(), sub);
@@ -141,20 +155,20 @@ void Engine::destroy(Obj o) {
         auto& od = *slots_[i].obj;
         if (od.dying) continue;  // a disable handler destroyed it already
         od.dying = true;
-        if (od.sound && od.sound->voice && audio_) audio_->stop(od.sound->voice);
+        if (od.sound && od.sound->voice && engine_.audio_) engine_.audio_->stop(od.sound->voice);
         slots_[i].gen++;  // every handle to it is now nothing
         ++treeVersion_;
         dead_.push_back(i);
     }
 }
 
-void Engine::disableBehaviour(Behaviour& b) {
+void EngineCore::disableBehaviour(Behaviour& b) {
     if (!b.enabledState_) return;
     b.enabledState_ = false;
     b.onDisable();
 }
 
-void Engine::awakeIfActive(Obj o) {
+void EngineCore::awakeIfActive(Obj o) {
     auto* d = o.data();
     if (!d || !o.active()) return;
     for (size_t k = 0; k < d->behaviours.size(); ++k) {
@@ -174,7 +188,7 @@ void Engine::awakeIfActive(Obj o) {
     for (size_t c = 0; c < d->children.size(); ++c) awakeIfActive(handle(d->children[c]));
 }
 
-void Engine::setActive(Obj o, bool on) {
+void EngineCore::setActive(Obj o, bool on) {
     auto* d = o.data();
     if (!d || d->activeSelf == on) return;
     bool wasActive = o.active();
@@ -200,11 +214,13 @@ void Engine::setActive(Obj o, bool on) {
 
 // ---- behaviours ------------------------------------------------------------
 
-Behaviour* Engine::attach(Obj o, const ClassInfo& info, bool wake) {
+Behaviour* Engine::addBehaviour(Obj o, const ClassInfo& info) { return core_->attach(o, info, true); }
+
+Behaviour* EngineCore::attach(Obj o, const ClassInfo& info, bool wake) {
     auto* d = o.data();
     if (!d) return nullptr;
     auto b = info.make();
-    b->engine_ = this;
+    b->engine_ = &engine_;
     b->obj_ = o;
     b->info_ = &info;
     b->serial_ = ++behaviourSerial_;
@@ -230,7 +246,9 @@ Behaviour* Engine::addBehaviour(Obj o, std::type_index type) {
     return addBehaviour(o, *info);
 }
 
-void Engine::removeBehaviour(Behaviour* b) {
+void Engine::removeBehaviour(Behaviour* b) { core_->removeBehaviour(b); }
+
+void EngineCore::removeBehaviour(Behaviour* b) {
     if (!b || b->removed_) return;
     b->removed_ = true;
     disableBehaviour(*b);
@@ -259,13 +277,17 @@ void Engine::callMethod(Obj target, std::string_view method, const std::string& 
 }
 
 void Engine::wait(Behaviour* owner, float seconds, std::function<void()> then) {
+    core_->wait(owner, seconds, std::move(then));
+}
+
+void EngineCore::wait(Behaviour* owner, float seconds, std::function<void()> then) {
     if (!owner || owner->removed_ || !owner->object().active()) return;
-    routines_.push_back({owner, time_ + double(seconds), frames_, ++routineSeq_, std::move(then)});
+    routines_.push_back({owner, engine_.time_ + double(seconds), engine_.frames_, ++routineSeq_, std::move(then)});
 }
 
 // ---- frame -----------------------------------------------------------------
 
-void Engine::startPending() {
+void EngineCore::startPending() {
     // Behaviours added while starting others start in this same phase.
     while (!pendingStart_.empty()) {
         auto batch = std::move(pendingStart_);
@@ -278,7 +300,7 @@ void Engine::startPending() {
     }
 }
 
-void Engine::runUpdates() {
+void EngineCore::runUpdates() {
     std::vector<Behaviour*> live;
     for (Obj o : objects()) {
         if (!o.active()) continue;
@@ -289,10 +311,10 @@ void Engine::runUpdates() {
         if (b->live()) b->update();
 }
 
-void Engine::runRoutines() {
+void EngineCore::runRoutines() {
     std::vector<Routine> due;
     for (auto it = routines_.begin(); it != routines_.end();) {
-        if (it->frame < frames_ && it->due <= time_ + 1e-9) {
+        if (it->frame < engine_.frames_ && it->due <= engine_.time_ + 1e-9) {
             due.push_back(std::move(*it));
             it = routines_.erase(it);
         } else {
@@ -309,7 +331,7 @@ void Engine::runRoutines() {
     }
 }
 
-void Engine::flushDead() {
+void EngineCore::flushDead() {
     if (!dead_.empty()) {
         auto dead = std::move(dead_);
         dead_.clear();
@@ -342,13 +364,13 @@ void Engine::frame(float dt) {
     dt_ = dt;
     time_ += double(dt);
     ++frames_;
-    startPending();
+    core_->startPending();
     triggers_->step();
     input_->dispatch();
-    runUpdates();
-    runRoutines();
+    core_->runUpdates();
+    core_->runRoutines();
     tweens_->step(dt);
-    flushDead();
+    core_->flushDead();
     if (pendingLoad_ >= 0) {
         int index = pendingLoad_;
         pendingLoad_ = -1;
@@ -366,14 +388,14 @@ void Engine::loadScene(int index) {
     pendingLoad_ = index;
 }
 
-void Engine::clearSceneObjects() {
+void EngineCore::clearSceneObjects() {
     for (uint32_t r : std::vector<uint32_t>(roots_)) {
         Obj o = handle(r);
         if (o.data() && !o.data()->persistent) destroy(o);
     }
     flushDead();
-    input_->clear();
-    triggers_->clear();
+    engine_.input_->clear();
+    engine_.triggers_->clear();
 }
 
 bool Engine::loadSceneNow(int index, std::string* error) {
@@ -386,7 +408,7 @@ bool Engine::loadSceneNow(int index, std::string* error) {
         if (auto* e = std::get_if<SceneError>(&parsed)) {
             err = e->message;
         } else {
-            clearSceneObjects();
+            core_->clearSceneObjects();
             sceneIndex_ = index;
             ++loads_;
             instantiateScene(*this, std::get<SceneData>(parsed));
@@ -398,76 +420,76 @@ bool Engine::loadSceneNow(int index, std::string* error) {
     return false;
 }
 
-void Engine::setSceneInfo(int index, std::string name, Color backdrop) {
-    if (index >= 0) sceneIndex_ = index;
-    sceneName_ = std::move(name);
-    backdrop_ = backdrop;
+void EngineCore::setSceneInfo(int index, std::string name, Color backdrop) {
+    if (index >= 0) engine_.sceneIndex_ = index;
+    engine_.sceneName_ = std::move(name);
+    engine_.backdrop_ = backdrop;
 }
 
 // ---- sound, particles, materials --------------------------------------------
 
-void Engine::soundPlay(Obj o) {
+void EngineCore::soundPlay(Obj o) {
     auto* d = o.data();
     if (!d || !d->sound) return missingComponent(o, "sound");
     auto& s = *d->sound;
-    if (s.voice && audio_) audio_->stop(s.voice);
+    if (s.voice && engine_.audio_) engine_.audio_->stop(s.voice);
     s.playing = true;
-    s.endsAt = time_ + double(s.length);
-    s.voice = audio_ ? audio_->play(s.clip, s.volume, s.loop) : 0;
+    s.endsAt = engine_.time_ + double(s.length);
+    s.voice = engine_.audio_ ? engine_.audio_->play(s.clip, s.volume, s.loop) : 0;
 }
 
-void Engine::soundStop(Obj o) {
+void EngineCore::soundStop(Obj o) {
     auto* d = o.data();
     if (!d || !d->sound) return missingComponent(o, "sound");
     auto& s = *d->sound;
-    if (s.voice && audio_) audio_->stop(s.voice);
+    if (s.voice && engine_.audio_) engine_.audio_->stop(s.voice);
     s.voice = 0;
     s.playing = false;
 }
 
-bool Engine::soundPlaying(Obj o) {
+bool EngineCore::soundPlaying(Obj o) {
     auto* d = o.data();
     if (!d || !d->sound) {
         missingComponent(o, "sound");
         return false;
     }
     auto& s = *d->sound;
-    if (s.playing && !s.loop && time_ >= s.endsAt - 1e-9) s.playing = false;
+    if (s.playing && !s.loop && engine_.time_ >= s.endsAt - 1e-9) s.playing = false;
     return s.playing;
 }
 
-void Engine::particlesPlay(Obj o) {
+void EngineCore::particlesPlay(Obj o) {
     auto* d = o.data();
     if (!d || !d->particles) return missingComponent(o, "particle system");
     auto& p = *d->particles;
     p.playing = true;
-    p.startedAt = time_;
-    p.endsAt = time_ + double(p.duration);
+    p.startedAt = engine_.time_;
+    p.endsAt = engine_.time_ + double(p.duration);
     p.seed = uint32_t(++particleSeed_ * 2654435761u);
 }
 
-void Engine::particlesStop(Obj o) {
+void EngineCore::particlesStop(Obj o) {
     auto* d = o.data();
     if (!d || !d->particles) return missingComponent(o, "particle system");
     d->particles->playing = false;
 }
 
-bool Engine::particlesPlaying(Obj o) {
+bool EngineCore::particlesPlaying(Obj o) {
     auto* d = o.data();
     if (!d || !d->particles) {
         missingComponent(o, "particle system");
         return false;
     }
     auto& p = *d->particles;
-    if (p.playing && !p.loop && time_ >= p.endsAt - 1e-9) p.playing = false;
+    if (p.playing && !p.loop && engine_.time_ >= p.endsAt - 1e-9) p.playing = false;
     return p.playing;
 }
 
-void Engine::missingComponent(Obj o, const char* component) {
+void EngineCore::missingComponent(Obj o, const char* component) {
     auto* d = o.data();
     if (!d) return;  // a dead handle is quietly nothing
-    log_.faultOnce(std::string("component:") + component + ":" + sceneName_ + ":" + d->name,
-                   "scene '" + sceneName_ + "': object '" + d->name + "' has no " + component);
+    engine_.log_.faultOnce(std::string("component:") + component + ":" + engine_.sceneName_ + ":" + d->name,
+                   "scene '" + engine_.sceneName_ + "': object '" + d->name + "' has no " + component);
 }
 
 Vec2 Engine::materialOffset(const std::string& material) const {

@@ -1,7 +1,8 @@
 #pragma once
-// The engine: owns scene objects and behaviours, runs the frame loop, the game
-// clock, waiting routines, scene loading and the systems (input, triggers,
-// tweens). One frame, in this order:
+// The engine as game code sees it: scene objects, behaviours, the frame loop,
+// the game clock, waiting routines, scene loading and the systems (input,
+// triggers, tweens). Its plumbing (the object table, the behaviours' life
+// cycle) is in engine_internal.h, for platform/ alone. One frame, in this order:
 //   1. clock advances by the frame's step
 //   2. pending behaviours start
 //   3. trigger entries
@@ -31,6 +32,7 @@ class Tweens;
 class Input;
 class Triggers;
 class SceneLibrary;
+class EngineCore;
 
 // Told when sounds start and stop; the headless engine has none.
 class AudioBackend {
@@ -62,13 +64,11 @@ public:
     Triggers& triggers() { return *triggers_; }
     SceneLibrary& scenes() { return *scenes_; }
     const EngineConfig& config() const { return config_; }
-    void setAudio(AudioBackend* a) { audio_ = a; }
     // Runs `fn` as the engine is destroyed, so process-wide game state that
     // remembers this engine can let go of it.
     void atShutdown(std::function<void()> fn) { atShutdown_.push_back(std::move(fn)); }
-    AudioBackend* audio() const { return audio_; }
 
-    // Clock.
+    // Clock. A backend calls frame() once a frame.
     double time() const { return time_; }
     float deltaTime() const { return dt_; }
     uint64_t frameCount() const { return frames_; }
@@ -82,21 +82,11 @@ public:
     // Live objects in scene order (roots in order, each followed by its children).
     std::vector<Obj> objects();
     size_t liveObjectCount() const;
-    // Every live object in no particular order (cheaper than objects()).
-    template <class F>
-    void forEachLive(F&& f) {
-        for (uint32_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i].obj && !slots_[i].obj->dying) f(Obj(this, i, slots_[i].gen), *slots_[i].obj);
-    }
     size_t liveBehaviourCount() const;
-    size_t routineCount() const { return routines_.size(); }
+    size_t routineCount() const;
 
     // Behaviours.
-    Behaviour* addBehaviour(Obj o, const ClassInfo& info) { return attach(o, info, true); }
-    // Attaches without waking when `wake` is false (the scene loader sets
-    // editor values first, then wakes the scene's roots).
-    Behaviour* attach(Obj o, const ClassInfo& info, bool wake);
-    void wake(Obj root) { awakeIfActive(root); }
+    Behaviour* addBehaviour(Obj o, const ClassInfo& info);
     Behaviour* addBehaviour(Obj o, std::type_index type);
     void removeBehaviour(Behaviour* b);
     void callMethod(Obj target, std::string_view method, const std::string& arg = {});
@@ -118,58 +108,15 @@ public:
     Vec2 materialOffset(const std::string& material) const;
     void setMaterialOffset(const std::string& material, Vec2 offset);
 
-    // Used by Obj.
-    // The handle check behind every Obj access: inline, it is on every hot path.
-    ObjectData* data(uint32_t index, uint32_t gen) {
-        if (index >= slots_.size()) return nullptr;
-        Slot& s = slots_[index];
-        ObjectData* d = s.obj.get();
-        return s.gen == gen && d && !d->dying ? d : nullptr;
-    }
-    // Counts destructions and moves to another parent: a pointer from data(),
-    // and whether an object is a root, stay as they were while it stands.
-    uint64_t treeVersion() const { return treeVersion_; }
-    void treeChanged() { ++treeVersion_; }
-    Obj handle(uint32_t index);
-    void destroy(Obj o);
-    void setActive(Obj o, bool on);
-    void soundPlay(Obj o);
-    void soundStop(Obj o);
-    bool soundPlaying(Obj o);
-    void particlesPlay(Obj o);
-    void particlesStop(Obj o);
-    bool particlesPlaying(Obj o);
-    void missingComponent(Obj o, const char* component);
-    Sprite& scratchSprite() { return scratchSprite_ = Sprite{}; }
-    Label& scratchLabel() { return scratchLabel_ = Label{}; }
-    Button& scratchButton() { return scratchButton_ = Button{}; }
-    BoxCollider& scratchCollider() { return scratchCollider_ = BoxCollider{}; }
-    // Objects being created by the scene loader (not yet started).
-    void setSceneInfo(int index, std::string name, Color backdrop);
-    void clearSceneObjects();
-    std::vector<uint32_t>& roots() { return roots_; }
+    // Sound output, set by a backend that has one.
+    void setAudio(AudioBackend* a) { audio_ = a; }
+    AudioBackend* audio() const { return audio_; }
+
+    // The plumbing behind Obj, the loader and the systems (engine_internal.h).
+    EngineCore& core() { return *core_; }
 
 private:
-    struct Slot {
-        uint32_t gen = 1;
-        std::unique_ptr<ObjectData> obj;
-    };
-    struct Routine {
-        Behaviour* owner;
-        double due;
-        uint64_t frame;  // created in this frame: resumes in a later one
-        uint64_t order;
-        std::function<void()> fn;
-    };
-
-    void startPending();
-    void runUpdates();
-    void runRoutines();
-    void flushDead();
-    void disableBehaviour(Behaviour& b);
-    void awakeIfActive(Obj o);
-    void collectSubtree(uint32_t index, std::vector<uint32_t>& out) const;
-    void scanOrder(uint32_t index, std::vector<Obj>& out);
+    friend class EngineCore;
 
     const Registry& registry_;
     EngineConfig config_;
@@ -182,20 +129,6 @@ private:
     std::unique_ptr<SceneLibrary> scenes_;
     AudioBackend* audio_ = nullptr;
 
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> freeSlots_;
-    std::vector<uint32_t> roots_;
-    std::vector<uint32_t> dead_;  // destroyed this frame
-    std::vector<Behaviour*> pendingStart_;
-    std::vector<std::unique_ptr<Behaviour>> removedBehaviours_;
-    std::vector<Routine> routines_;
-    uint64_t seq_ = 0;
-    uint64_t treeVersion_ = 0;
-    uint64_t routineSeq_ = 0;
-    uint64_t behaviourSerial_ = 0;
-    uint64_t particleSeed_ = 0;
-    bool removedAny_ = false;
-
     double time_ = 0;
     float dt_ = 0;
     uint64_t frames_ = 0;
@@ -207,21 +140,14 @@ private:
     bool paused_ = false;
     std::vector<std::pair<std::string, Vec2>> materials_;
     std::vector<std::function<void()>> atShutdown_;
-
-    Sprite scratchSprite_;
-    Label scratchLabel_;
-    Button scratchButton_;
-    BoxCollider scratchCollider_;
+    // Last, so objects and behaviours go before the systems they use.
+    std::unique_ptr<EngineCore> core_;
 };
 
 // Behaviour templates that need the engine.
 template <class T>
 T* Obj::get() const {
-    if (auto* d = data())
-        for (auto& b : d->behaviours)
-            if (!b->removed())
-                if (auto* t = dynamic_cast<T*>(b.get())) return t;
-    return nullptr;
+    return static_cast<T*>(firstBehaviour([](Behaviour& b) { return dynamic_cast<T*>(&b) != nullptr; }));
 }
 template <class T>
 T* Obj::add() const {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine.h"
+#include "engine_internal.h"
 
 namespace th {
 
@@ -11,7 +12,7 @@ namespace {
 const std::string kEmpty;
 }
 
-ObjectData* Obj::data() const { return e_ ? e_->data(index_, gen_) : nullptr; }
+ObjectData* Obj::data() const { return e_ ? e_->core().data(index_, gen_) : nullptr; }
 bool Obj::alive() const { return data() != nullptr; }
 
 const std::string& Obj::name() const {
@@ -42,12 +43,12 @@ bool Obj::active() const {
     while (d) {
         if (!d->activeSelf) return false;
         if (d->parent == kNoIndex) return true;
-        d = e_->handle(d->parent).data();
+        d = e_->core().handle(d->parent).data();
     }
     return false;
 }
 void Obj::setActive(bool on) {
-    if (alive()) e_->setActive(*this, on);
+    if (alive()) e_->core().setActive(*this, on);
 }
 
 Affine Obj::worldAffine() const {
@@ -55,7 +56,7 @@ Affine Obj::worldAffine() const {
     if (!d) return {};
     Affine local = localAffine(*d);
     if (d->parent == kNoIndex) return local;
-    return e_->handle(d->parent).worldAffine() * local;
+    return e_->core().handle(d->parent).worldAffine() * local;
 }
 
 namespace {
@@ -65,7 +66,7 @@ struct ChainExtras {
 };
 ChainExtras chainOf(Engine* e, const ObjectData* d) {
     if (!d) return {};
-    ChainExtras c = d->parent == kNoIndex ? ChainExtras{} : chainOf(e, e->handle(d->parent).data());
+    ChainExtras c = d->parent == kNoIndex ? ChainExtras{} : chainOf(e, e->core().handle(d->parent).data());
     c.z += d->localPos.z * c.scaleZ;
     c.rot += d->localRot;
     c.scaleZ *= d->localScale.z;
@@ -115,7 +116,7 @@ Vec3 Obj::lossyScale() const {
     for (auto* d = data(); d;) {
         s = {s.x * d->localScale.x, s.y * d->localScale.y, s.z * d->localScale.z};
         if (d->parent == kNoIndex) break;
-        d = e_->handle(d->parent).data();
+        d = e_->core().handle(d->parent).data();
     }
     return s;
 }
@@ -145,7 +146,7 @@ void Obj::setScale(Vec3 s) {
 Obj Obj::parent() const {
     auto* d = data();
     if (!d || d->parent == kNoIndex) return {};
-    return e_->handle(d->parent);
+    return e_->core().handle(d->parent);
 }
 
 void Obj::setParent(Obj p, bool keepWorld) {
@@ -157,15 +158,15 @@ void Obj::setParent(Obj p, bool keepWorld) {
     Vec3 wp = position();
     float wr = rotation();
     Vec3 ws = lossyScale();
-    auto& from = d->parent == kNoIndex ? e_->roots() : e_->handle(d->parent).data()->children;
+    auto& from = d->parent == kNoIndex ? e_->core().roots() : e_->core().handle(d->parent).data()->children;
     from.erase(std::remove(from.begin(), from.end(), index_), from.end());
-    e_->treeChanged();
+    e_->core().treeChanged();
     if (auto* pd = p.data()) {
         d->parent = p.index();
         pd->children.push_back(index_);
     } else {
         d->parent = kNoIndex;
-        e_->roots().push_back(index_);
+        e_->core().roots().push_back(index_);
     }
     if (keepWorld) {
         Vec3 ps = p ? p.lossyScale() : Vec3{1, 1, 1};
@@ -183,11 +184,11 @@ int Obj::childCount() const {
 Obj Obj::child(int i) const {
     auto* d = data();
     if (!d || i < 0 || i >= int(d->children.size())) return {};
-    return e_->handle(d->children[size_t(i)]);
+    return e_->core().handle(d->children[size_t(i)]);
 }
 
 void Obj::destroy() {
-    if (alive()) e_->destroy(*this);
+    if (alive()) e_->core().destroy(*this);
 }
 
 void Obj::keepAcrossLoads() {
@@ -206,8 +207,8 @@ Sprite& Obj::sprite() const {
     auto* d = data();
     if (d && d->sprite) return *d->sprite;
     if (e_) {
-        e_->missingComponent(*this, "sprite");
-        return e_->scratchSprite();
+        e_->core().missingComponent(*this, "sprite");
+        return e_->core().scratchSprite();
     }
     static Sprite none;
     return none = Sprite{};
@@ -216,18 +217,22 @@ Label& Obj::label() const {
     auto* d = data();
     if (d && d->label) return *d->label;
     if (e_) {
-        e_->missingComponent(*this, "text label");
-        return e_->scratchLabel();
+        e_->core().missingComponent(*this, "text label");
+        return e_->core().scratchLabel();
     }
     static Label none;
     return none = Label{};
+}
+bool Obj::hasButton() const {
+    auto* d = data();
+    return d && d->button;
 }
 Button& Obj::button() const {
     auto* d = data();
     if (d && d->button) return *d->button;
     if (e_) {
-        e_->missingComponent(*this, "button");
-        return e_->scratchButton();
+        e_->core().missingComponent(*this, "button");
+        return e_->core().scratchButton();
     }
     static Button none;
     return none = Button{};
@@ -240,10 +245,14 @@ BoxCollider* Obj::collider() const {
     auto* d = data();
     return d && d->collider ? &*d->collider : nullptr;
 }
+Particles* Obj::particles() const {
+    auto* d = data();
+    return d && d->particles ? &*d->particles : nullptr;
+}
 BoxCollider& Obj::addCollider() {
     auto* d = data();
     if (!d) {
-        if (e_) return e_->scratchCollider();
+        if (e_) return e_->core().scratchCollider();
         static BoxCollider none;
         return none = BoxCollider{};
     }
@@ -255,30 +264,30 @@ void Obj::removeCollider() {
 }
 
 void Obj::playSound() const {
-    if (e_) e_->soundPlay(*this);
+    if (e_) e_->core().soundPlay(*this);
 }
 void Obj::stopSound() const {
-    if (e_) e_->soundStop(*this);
+    if (e_) e_->core().soundStop(*this);
 }
-bool Obj::soundPlaying() const { return e_ && e_->soundPlaying(*this); }
+bool Obj::soundPlaying() const { return e_ && e_->core().soundPlaying(*this); }
 void Obj::playParticles() const {
-    if (e_) e_->particlesPlay(*this);
+    if (e_) e_->core().particlesPlay(*this);
 }
 void Obj::stopParticles() const {
-    if (e_) e_->particlesStop(*this);
+    if (e_) e_->core().particlesStop(*this);
 }
-bool Obj::particlesPlaying() const { return e_ && e_->particlesPlaying(*this); }
+bool Obj::particlesPlaying() const { return e_ && e_->core().particlesPlaying(*this); }
 
 void Obj::playAnimation(const std::string& clip) const {
     auto* d = data();
     if (!d) return;
-    if (!d->animation) return e_->missingComponent(*this, "sprite animation");
+    if (!d->animation) return e_->core().missingComponent(*this, "sprite animation");
     d->animation->play(clip, e_->time());
 }
 void Obj::stopAnimation() const {
     auto* d = data();
     if (!d) return;
-    if (!d->animation) return e_->missingComponent(*this, "sprite animation");
+    if (!d->animation) return e_->core().missingComponent(*this, "sprite animation");
     d->animation->stop();
 }
 
@@ -293,6 +302,12 @@ Behaviour* Obj::addBehaviour(std::string_view className) const {
 }
 void Obj::removeBehaviour(Behaviour* b) const {
     if (e_) e_->removeBehaviour(b);
+}
+Behaviour* Obj::firstBehaviour(bool (*is)(Behaviour&)) const {
+    if (auto* d = data())
+        for (auto& b : d->behaviours)
+            if (!b->removed() && is(*b)) return b.get();
+    return nullptr;
 }
 std::vector<Behaviour*> Obj::behaviours() const {
     std::vector<Behaviour*> out;

@@ -4,7 +4,6 @@
 // is "nothing": reads give defaults and writes do nothing.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -20,45 +19,7 @@ class Behaviour;
 
 inline constexpr uint32_t kNoIndex = 0xffffffffu;
 
-struct ObjectData {
-    std::string id;     // unique within its scene file; for run-time objects the name
-    std::string name;
-    std::string tag;
-    bool activeSelf = true;
-    Vec3 localPos{};
-    float localRot = 0;  // degrees about z
-    Vec3 localScale{1, 1, 1};
-    uint32_t parent = kNoIndex;
-    std::vector<uint32_t> children;
-    bool persistent = false;  // survives scene loads
-    bool dying = false;       // destroyed this frame, freed at its end
-    uint64_t seq = 0;         // creation order: "scene order" and draw-order ties
-    // cos and sin of localRot, remembered: transforms are read far more often than turned.
-    mutable float trigFor = 0, cosRot = 1, sinRot = 0;
-
-    std::optional<Sprite> sprite;
-    std::optional<Animation> animation;
-    std::optional<Label> label;
-    std::optional<Button> button;
-    std::optional<BoxCollider> collider;
-    std::optional<Sound> sound;
-    std::optional<Particles> particles;
-
-    std::vector<std::unique_ptr<Behaviour>> behaviours;
-};
-
-// An object's own transform, before its parent's; it remembers the cos and
-// sin of the turn. Inline: some loops build it for every object every frame.
-inline Affine localAffine(const ObjectData& d) {
-    if (d.trigFor != d.localRot) {
-        float rad = d.localRot * 3.14159265358979f / 180.0f;
-        d.cosRot = std::cos(rad);
-        d.sinRot = std::sin(rad);
-        d.trigFor = d.localRot;
-    }
-    return {d.cosRot * d.localScale.x, d.sinRot * d.localScale.x, -d.sinRot * d.localScale.y,
-            d.cosRot * d.localScale.y, d.localPos.x, d.localPos.y};
-}
+struct ObjectData;  // the object itself: engine_internal.h, for platform/ alone
 
 class Obj {
 public:
@@ -113,9 +74,11 @@ public:
     bool hasSprite() const;
     Sprite& sprite() const;
     Label& label() const;
+    bool hasButton() const;
     Button& button() const;
     bool hasCollider() const;
     BoxCollider* collider() const;  // nullptr when absent
+    Particles* particles() const;   // nullptr when absent
     BoxCollider& addCollider();
     void removeCollider();
 
@@ -140,9 +103,10 @@ public:
     // Calls the named method on every behaviour of this object that has it.
     void send(std::string_view method) const;
 
-    ObjectData* data() const;  // nullptr for nothing
+    ObjectData* data() const;  // nullptr for nothing; platform/ reads it (engine_internal.h)
 
 private:
+    Behaviour* firstBehaviour(bool (*is)(Behaviour&)) const;
     Engine* e_ = nullptr;
     uint32_t index_ = kNoIndex;
     uint32_t gen_ = 0;

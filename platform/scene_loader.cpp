@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine.h"
+#include "engine_internal.h"
 #include "particle_presets.h"
 
 namespace th {
@@ -482,7 +483,7 @@ std::vector<int> SceneLibrary::indices() const {
 void SceneLibrary::setFile(int index, std::string path) { files_[index] = std::move(path); }
 
 void instantiateScene(Engine& engine, const SceneData& scene) {
-    engine.setSceneInfo(-1, scene.name, scene.backdrop);
+    engine.core().setSceneInfo(-1, scene.name, scene.backdrop);
     std::vector<Obj> made;
     made.reserve(scene.objects.size());
     auto byId = [&](const std::string& id) -> Obj {
@@ -525,7 +526,7 @@ void instantiateScene(Engine& engine, const SceneData& scene) {
     }
     for (auto& [o, bd] : todo) {
         // Attached asleep: no awake runs before every field of the scene is set.
-        Behaviour* b = engine.attach(o, *bd->cls, false);
+        Behaviour* b = engine.core().attach(o, *bd->cls, false);
         for (auto& f : bd->fields) {
             if (f.info->kind == FieldKind::Object) {
                 f.info->set(*b, byId(f.refIds[0]));
@@ -539,7 +540,7 @@ void instantiateScene(Engine& engine, const SceneData& scene) {
         }
     }
     for (size_t i = 0; i < scene.objects.size(); ++i)
-        if (scene.objects[i].parent < 0) engine.wake(made[i]);
+        if (scene.objects[i].parent < 0) engine.core().wake(made[i]);
     for (size_t i = 0; i < scene.objects.size(); ++i) {
         auto* d = made[i].data();
         if (d && d->animation && !d->animation->defaultClip.empty()) made[i].playAnimation(d->animation->defaultClip);

@@ -1,5 +1,5 @@
-#include "app/register.h"
 #include "platform/behaviour.h"
+#include "shared/register_folders.h"
 #include "shared/register_parts.h"
 
 void registerShared(th::Registry& registry) {

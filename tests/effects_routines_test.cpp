@@ -274,7 +274,8 @@ TEST_F(Water, ScrollsTheSharedMaterialOnTheClockAndLightsItsParticles) {
     EXPECT_EQ(e().find("water").get<effects::bgScrollling>()->savedOffset, found);
     for (const char* name : {"collision", "partical1"}) {
         Obj p = e().find(name);
-        EXPECT_EQ(p.data()->particles->order, 50) << name;
+        ASSERT_TRUE(p.particles()) << name;
+        EXPECT_EQ(p.particles()->order, 50) << name;
         EXPECT_TRUE(p.particlesPlaying()) << name;
     }
     // A quarter of a texture width a second, wrapped at one; y stays 0.

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/harness/harness.h"
+#include "platform/engine_internal.h"
 #include "platform/input/input.h"
 #include "platform/physics/triggers.h"
 #include "support/probe.h"

@@ -17,6 +17,7 @@
 #include "expect_near.h"
 #include "app/register.h"
 #include "autoplay/player.h"
+#include "platform/engine_internal.h"
 #include "platform/harness/harness.h"
 #include "platform/scene_loader.h"
 #include "platform/tween/tweens.h"

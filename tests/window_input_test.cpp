@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
 #include "platform/sdl/audio.h"
@@ -88,7 +89,7 @@ protected:
         th::EngineConfig cfg;
         cfg.assetsDir = th::defaultAssetsDir();
         engine = std::make_unique<th::Engine>(registry, cfg);
-        engine->setSceneInfo(0, "window-test", {1, 1, 1, 1});
+        engine->core().setSceneInfo(0, "window-test", {1, 1, 1, 1});
         // A target under the middle of the window.
         th::Obj target = engine->create("target");
         target.addCollider().size = {2, 2};

@@ -9,6 +9,7 @@
 
 #include "app/register.h"
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 #include "platform/harness/harness.h"
 #include "platform/scene_loader.h"
 #include "platform/sdl/painter.h"
@@ -119,7 +120,7 @@ TEST_F(Render, FixtureSceneIsDrawnWithItsArtLabelsAndBackdrop) {
 }
 
 TEST_F(Render, WorldTransformOrderColourAndSize) {
-    engine->setSceneInfo(0, "t", {1, 1, 1, 1});
+    engine->core().setSceneInfo(0, "t", {1, 1, 1, 1});
     // A parent turned a quarter and stretched: its child at local (1, 0) lands at
     // world (0, 2) and is drawn turned.
     th::Obj parent = engine->create("parent");
@@ -170,7 +171,7 @@ TEST_F(Render, MaterialOffsetScrollsTheTextureAndWraps) {
 }
 
 TEST_F(Render, ParticlesShowWhilePlayingAndNotAfter) {
-    engine->setSceneInfo(0, "t", {1, 1, 1, 1});
+    engine->core().setSceneInfo(0, "t", {1, 1, 1, 1});
     th::Obj burst = engine->create("f1111");
     th::Particles p;
     p.preset = "confetti";
@@ -208,7 +209,7 @@ TEST_F(Render, ParticlesShowWhilePlayingAndNotAfter) {
 }
 
 TEST_F(Render, AnimationFramesFollowTheClock) {
-    engine->setSceneInfo(0, "t", {1, 1, 1, 1});
+    engine->core().setSceneInfo(0, "t", {1, 1, 1, 1});
     th::Obj o = sprite("twinkle", "fixture/swatch", {0, 0}, 1);
     th::Animation a;
     a.clips.push_back({"blink", {"fixture/swatch", "fixture/ball"}, 2, true});
@@ -227,7 +228,7 @@ TEST_F(Render, AnimationFramesFollowTheClock) {
 }
 
 TEST_F(Render, MissingArtWarnsOnceAndDrawsTheRest) {
-    engine->setSceneInfo(0, "t", {1, 1, 1, 1});
+    engine->core().setSceneInfo(0, "t", {1, 1, 1, 1});
     engine->log().strict = false;
     sprite("ghost", "nowhere/nothing", {0, 0}, 1);
     sprite("real", "fixture/swatch", {2, 0}, 1);
@@ -263,7 +264,7 @@ namespace {
 // A quarter turn must turn the art, not mirror it: the software renderer
 // would blit an axis-aligned quad and lose the turn.
 TEST_F(Render, QuarterTurnsTurnTheArtAndDoNotMirrorIt) {
-    engine->setSceneInfo(0, "t", {1, 1, 1, 1});
+    engine->core().setSceneInfo(0, "t", {1, 1, 1, 1});
     struct Case {
         float degrees;
         bool wide;         // the upright hand is taller than wide

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "../engine_internal.h"
 #include "../input/input.h"
 #include "../physics/triggers.h"
 #include "../tween/tweens.h"

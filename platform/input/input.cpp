@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../engine.h"
+#include "../engine_internal.h"
 #include "../physics/triggers.h"
 
 namespace th {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "../engine.h"
+#include "../engine_internal.h"
 
 namespace th {
 
@@ -145,7 +146,7 @@ void Triggers::add(bool trigger, Obj o, const ObjectData& d) {
 void Triggers::step() {
     triggers_.n = plain_.n = 0;
     kindChanged_ = false;
-    engine_.forEachLive([&](Obj o, const ObjectData& d) {
+    engine_.core().forEachLive([&](Obj o, const ObjectData& d) {
         if (!d.collider || !d.activeSelf) return;
         if (d.parent != kNoIndex && !o.active()) return;  // a root is as active as itself
         add(d.collider->trigger, o, d);

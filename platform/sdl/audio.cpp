@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "../engine_internal.h"
 #include "synth.h"
 
 namespace th::sdl {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../engine_internal.h"
+
 namespace th::sdl {
 
 namespace {
@@ -47,7 +49,7 @@ void Painter::warnOnce(Engine& e, const std::string& key, const std::string& tex
 }
 
 void Painter::collect(Engine& e, uint32_t index, const Affine& parent, std::vector<Item>& out) {
-    ObjectData* d = e.handle(index).data();
+    ObjectData* d = e.core().handle(index).data();
     if (!d || !d->activeSelf) return;
     Affine world = parent * Affine::trs({d->localPos.x, d->localPos.y}, d->localRot, {d->localScale.x, d->localScale.y});
     if (d->sprite || d->animation) {
@@ -194,7 +196,7 @@ void Painter::drawLabel(const ObjectData& d, const Affine& world, const Viewport
 
 void Painter::drawParticles(Engine& e, uint32_t index, const ObjectData& d, const Affine& world, const Viewport& v) {
     parts_.clear();
-    uint64_t key = uint64_t(index) << 32 | e.handle(index).generation();
+    uint64_t key = uint64_t(index) << 32 | e.core().handle(index).generation();
     emitters_.collect(key, *d.particles, e.time(), parts_);
     for (auto& p : parts_) {
         const AtlasSprite* a = atlas_.find(p.art);
@@ -231,14 +233,14 @@ void Painter::drawScene(Engine& e, const Viewport& v) {
     }
 
     items_.clear();
-    for (uint32_t root : e.roots()) collect(e, root, Affine{}, items_);
+    for (uint32_t root : e.core().roots()) collect(e, root, Affine{}, items_);
     std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.seq != b.seq) return a.seq < b.seq;
         return a.sub < b.sub;
     });
     for (auto& it : items_) {
-        const ObjectData& d = *e.handle(it.index).data();
+        const ObjectData& d = *e.core().handle(it.index).data();
         if (it.sub == 0) drawSprite(e, d, it.world, v);
         else if (it.sub == 1) drawLabel(d, it.world, v);
         else drawParticles(e, it.index, d, it.world, v);

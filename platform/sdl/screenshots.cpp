@@ -6,6 +6,7 @@
 
 #include "painter.h"
 #include "sdl_app.h"
+#include "../engine_internal.h"
 #include "synth.h"
 
 #include <stb/stb_image_write.h>

@@ -11,6 +11,7 @@
 
 #include "../app_loop.h"
 #include "../engine.h"
+#include "../engine_internal.h"
 #include "../input/input.h"
 #include "audio.h"
 #include "painter.h"

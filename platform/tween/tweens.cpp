@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "../engine.h"
+#include "../engine_internal.h"
 
 namespace th {
 
@@ -43,7 +44,7 @@ void setAxes(Vec3& p, uint8_t axes, const float* v) {
 
 }  // namespace
 
-Tweens::Tweens(Engine& e) : engine_(e), seen_(e.treeVersion()) {}
+Tweens::Tweens(Engine& e) : engine_(e), seen_(e.core().treeVersion()) {}
 Tweens::~Tweens() = default;
 
 Tweens::Channel Tweens::channelOf(const TweenRequest& r) {
@@ -262,7 +263,7 @@ void Tweens::stop(Obj o) {
 }
 
 void Tweens::enter(const Hot& h, const Cold& c) {
-    ObjectData* d = engine_.data(c.index, c.gen);
+    ObjectData* d = engine_.core().data(c.index, c.gen);
     if (!d) {
         freeInfos_.push_back(c.info);  // its object is gone: ends without a word
         return;
@@ -277,8 +278,8 @@ void Tweens::step(float dt) {
     const uint64_t frame = engine_.frameCount();
     // Objects are looked at again only when the engine has destroyed or
     // re-parented any since the last look; then every tween's is, in this step.
-    bool check = engine_.treeVersion() != seen_;
-    seen_ = engine_.treeVersion();
+    bool check = engine_.core().treeVersion() != seen_;
+    seen_ = engine_.core().treeVersion();
 
     // Requests from before this frame play from this step on; this frame's
     // own requests (and those its completions make) wait for the next one.
@@ -312,7 +313,7 @@ void Tweens::step(float dt) {
         if (i + kAhead < n) __builtin_prefetch(hot[i + kAhead].dst, 1);
         if (check) [[unlikely]] {
             if (cold[i].mode == Mode::Done) continue;
-            ObjectData* d = engine_.data(cold[i].index, cold[i].gen);
+            ObjectData* d = engine_.core().data(cold[i].index, cold[i].gen);
             if (!d) {
                 retire(h, cold[i]);  // its object is gone: ends without a word
                 continue;
@@ -324,7 +325,7 @@ void Tweens::step(float dt) {
             const bool write = phase(h, cold[i], u);
             // A completion may have destroyed or re-parented objects: the
             // rest of this step looks again, and so does the next one.
-            if (engine_.treeVersion() != seen_) check = true;
+            if (engine_.core().treeVersion() != seen_) check = true;
             if (!write) continue;
         }
         const float e = ease(h.curve, u), k = 1 - e;
@@ -351,7 +352,7 @@ size_t Tweens::count() const {
     size_t n = 0;
     for (const List* list : {&live_, &incoming_})
         for (const Cold& c : list->cold)
-            if (c.mode != Mode::Done && engine_.data(c.index, c.gen)) ++n;
+            if (c.mode != Mode::Done && engine_.core().data(c.index, c.gen)) ++n;
     return n;
 }
 

@@ -1,7 +1,7 @@
-#include "app/register.h"
 #include "mini.h"
 #include "mini_drag.h"
 #include "platform/behaviour.h"
+#include "shared/register_folders.h"
 
 void registerMini(th::Registry& registry) {
     registry.add<game::mini>("mini");

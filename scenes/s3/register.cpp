@@ -1,8 +1,8 @@
-#include "app/register.h"
 #include "platform/behaviour.h"
 #include "s3.h"
 #include "s3_dec.h"
 #include "s3_drag.h"
+#include "shared/register_folders.h"
 
 void registerS3(th::Registry& registry) {
     registry.add<game::s3>("s3");

@@ -1,0 +1,16 @@
+#pragma once
+namespace th {
+class Registry;
+}
+// One per game folder, each defined in that folder's register.cpp;
+// app/register.cpp calls them all.
+void registerShared(th::Registry&);
+void registerMenu(th::Registry&);
+void registerS1(th::Registry&);
+void registerS2(th::Registry&);
+void registerS3(th::Registry&);
+void registerS4(th::Registry&);
+void registerS5(th::Registry&);
+void registerS6(th::Registry&);
+void registerMini(th::Registry&);
+void registerEffects(th::Registry&);
