@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine_internal.h"
 #include "input/input.h"
 
 namespace th {
