@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,10 +15,12 @@
 namespace fs = std::filesystem;
 
 TEST(Privacy, AWholeRunWritesNothingAndOpensNoSocket) {
-    fs::path home = fs::path(::testing::TempDir()) / "th-privacy-home";
+    // One folder per run: other checkouts may run this test at the same time.
+    std::string run = std::to_string(getpid());
+    fs::path home = fs::path(::testing::TempDir()) / ("th-privacy-home-" + run);
     fs::remove_all(home);
     for (const char* d : {"", "config", "data", "cache", "state", "runtime"}) fs::create_directories(home / d);
-    fs::path trace = fs::path(::testing::TempDir()) / "th-privacy.strace";
+    fs::path trace = fs::path(::testing::TempDir()) / ("th-privacy-" + run + ".strace");
     // LeakSanitizer cannot run under ptrace; the sanitizer build checks leaks elsewhere.
     std::string env = "env ASAN_OPTIONS=detect_leaks=0 HOME=" + home.string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
                       " XDG_DATA_HOME=" + (home / "data").string() + " XDG_CACHE_HOME=" + (home / "cache").string() +
@@ -42,4 +45,5 @@ TEST(Privacy, AWholeRunWritesNothingAndOpensNoSocket) {
     for (auto& entry : fs::recursive_directory_iterator(home))
         EXPECT_TRUE(entry.is_directory()) << "written: " << entry.path();
     fs::remove_all(home);
+    fs::remove(trace);
 }
