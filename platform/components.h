@@ -2,6 +2,7 @@
 // Component state that behaviours read and write. The same data drives the
 // headless backend and the window; backends only read it (sound and particles
 // also get told when playback starts or stops).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,5 +101,33 @@ struct Particles {
     double endsAt = 0;
     unsigned seed = 0;
 };
+
+// The components an object may carry, listed once: the object itself, the
+// scene file's object definition, the loader's keys and readers, the
+// instantiation and the harness dump all walk this list. A new component is
+// a member here and a line in forEachComponent, plus its own code: its struct
+// above, its reader in the loader and its line in the dump.
+struct Components {
+    std::optional<Sprite> sprite;
+    std::optional<Animation> animation;  // draws through the sprite: read after it
+    std::optional<Label> label;
+    std::optional<Button> button;
+    std::optional<BoxCollider> collider;
+    std::optional<Sound> sound;
+    std::optional<Particles> particles;
+};
+
+// Calls f(key, member) for each component, with its key in a scene file and
+// its member of Components, in the order above.
+template <class F>
+void forEachComponent(F&& f) {
+    f("sprite", &Components::sprite);
+    f("animation", &Components::animation);
+    f("label", &Components::label);
+    f("button", &Components::button);
+    f("collider", &Components::collider);
+    f("sound", &Components::sound);
+    f("particles", &Components::particles);
+}
 
 }  // namespace th

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,8 @@
 
 namespace th {
 
-struct ObjectData {
+// The object itself; its components are the shared list in components.h.
+struct ObjectData : Components {
     std::string id;     // unique within its scene file; for run-time objects the name
     std::string name;
     std::string tag;
@@ -36,14 +36,6 @@ struct ObjectData {
     uint64_t seq = 0;         // creation order: "scene order" and draw-order ties
     // cos and sin of localRot, remembered: transforms are read far more often than turned.
     mutable float trigFor = 0, cosRot = 1, sinRot = 0;
-
-    std::optional<Sprite> sprite;
-    std::optional<Animation> animation;
-    std::optional<Label> label;
-    std::optional<Button> button;
-    std::optional<BoxCollider> collider;
-    std::optional<Sound> sound;
-    std::optional<Particles> particles;
 
     std::vector<std::unique_ptr<Behaviour>> behaviours;
 };

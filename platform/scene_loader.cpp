@@ -89,7 +89,7 @@ Color color(const json& j, const std::string& p) {
 }
 
 // Only the listed keys may appear: a typo in a scene is a fault, not a silent default.
-void onlyKeys(const json& j, const std::string& p, std::initializer_list<const char*> keys) {
+void onlyKeys(const json& j, const std::string& p, const std::vector<const char*>& keys) {
     if (!j.is_object()) fail(p, "an object, found " + typeName(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool known = false;
@@ -100,6 +100,18 @@ void onlyKeys(const json& j, const std::string& p, std::initializer_list<const c
             fail(ptr(p, it.key()), "one of the keys " + list);
         }
     }
+}
+
+// An object's keys: its own, then its components', then what it holds.
+const std::vector<const char*>& objectKeys() {
+    static const std::vector<const char*> keys = [] {
+        std::vector<const char*> k{"id", "name", "tag", "active", "persistent", "position", "rotation", "scale"};
+        forEachComponent([&](const char* key, auto) { k.push_back(key); });
+        k.push_back("behaviours");
+        k.push_back("children");
+        return k;
+    }();
+    return keys;
 }
 
 bool fileExists(const std::string& path) {
@@ -132,9 +144,10 @@ struct Parser {
         return key;
     }
 
-    Sprite sprite(const json& j, const std::string& p) {
+    // One reader per component, told apart by the type they fill; object()
+    // walks the list in components.h and calls the one for each key present.
+    void read(const json& j, const std::string& p, const Components&, Sprite& s) {
         onlyKeys(j, p, {"art", "color", "order", "size", "material", "flipX"});
-        Sprite s;
         if (j.contains("art")) s.art = assetPath(j["art"], ptr(p, "art"), "art", ".svg");
         if (j.contains("color")) s.color = color(j["color"], ptr(p, "color"));
         if (j.contains("order")) s.order = integer(j["order"], ptr(p, "order"));
@@ -142,12 +155,11 @@ struct Parser {
         if (j.contains("material")) s.material = string(j["material"], ptr(p, "material"));
         if (j.contains("flipX")) s.flipX = boolean(j["flipX"], ptr(p, "flipX"));
         if (!s.art.empty()) scene.artKeys.push_back(s.art);
-        return s;
     }
 
-    Animation animation(const json& j, const std::string& p) {
+    void read(const json& j, const std::string& p, const Components& object, Animation& a) {
+        if (!object.sprite) fail(p, "a sprite on the same object (an animation draws through it)");
         onlyKeys(j, p, {"clips", "play"});
-        Animation a;
         if (!j.contains("clips") || !j["clips"].is_array()) fail(ptr(p, "clips"), "an array of clips");
         const json& clips = j["clips"];
         for (size_t i = 0; i < clips.size(); ++i) {
@@ -171,22 +183,19 @@ struct Parser {
             a.defaultClip = string(j["play"], ptr(p, "play"));
             if (!a.clip(a.defaultClip)) fail(ptr(p, "play"), "the name of one of the clips");
         }
-        return a;
     }
 
-    Label label(const json& j, const std::string& p) {
+    void read(const json& j, const std::string& p, const Components&, Label& l) {
         onlyKeys(j, p, {"text", "size", "color", "order"});
-        Label l;
         if (j.contains("text")) l.text = string(j["text"], ptr(p, "text"));
         if (j.contains("size")) l.size = number(j["size"], ptr(p, "size"));
         if (j.contains("color")) l.color = color(j["color"], ptr(p, "color"));
         if (j.contains("order")) l.order = integer(j["order"], ptr(p, "order"));
-        return l;
     }
 
-    Button button(const json& j, const std::string& p, size_t objectIndex) {
+    void read(const json& j, const std::string& p, const Components&, Button& b) {
         onlyKeys(j, p, {"enabled", "once", "onClick"});
-        Button b;
+        size_t objectIndex = scene.objects.size();  // the object being read is added after its components
         if (j.contains("enabled")) b.enabled = boolean(j["enabled"], ptr(p, "enabled"));
         if (j.contains("once")) b.once = boolean(j["once"], ptr(p, "once"));
         if (j.contains("onClick")) {
@@ -209,22 +218,18 @@ struct Parser {
                 b.onClick.push_back(std::move(bind));
             }
         }
-        return b;
     }
 
-    BoxCollider collider(const json& j, const std::string& p) {
+    void read(const json& j, const std::string& p, const Components&, BoxCollider& c) {
         onlyKeys(j, p, {"size", "offset", "trigger"});
-        BoxCollider c;
         if (j.contains("size")) c.size = vec2(j["size"], ptr(p, "size"));
         if (c.size.x < 0 || c.size.y < 0) fail(ptr(p, "size"), "a size with no negative side");
         if (j.contains("offset")) c.offset = vec2(j["offset"], ptr(p, "offset"));
         if (j.contains("trigger")) c.trigger = boolean(j["trigger"], ptr(p, "trigger"));
-        return c;
     }
 
-    Sound sound(const json& j, const std::string& p) {
+    void read(const json& j, const std::string& p, const Components&, Sound& s) {
         onlyKeys(j, p, {"clip", "volume", "loop", "playOnStart"});
-        Sound s;
         if (!j.contains("clip")) fail(ptr(p, "clip"), "the name of a sound recipe");
         s.clip = assetPath(j["clip"], ptr(p, "clip"), "sounds", ".json");
         if (j.contains("volume")) s.volume = number(j["volume"], ptr(p, "volume"));
@@ -237,12 +242,10 @@ struct Parser {
             !recipe["duration"].is_number() || recipe["duration"].get<float>() <= 0)
             fail(ptr(p, "clip"), "a sound recipe with a positive \"duration\" (sounds/" + s.clip + ".json)");
         s.length = recipe["duration"].get<float>();
-        return s;
     }
 
-    Particles particles(const json& j, const std::string& p) {
+    void read(const json& j, const std::string& p, const Components&, Particles& s) {
         onlyKeys(j, p, {"preset", "order"});
-        Particles s;
         if (!j.contains("preset")) fail(ptr(p, "preset"), "a particle preset name");
         s.preset = string(j["preset"], ptr(p, "preset"));
         const ParticlePreset* pre = findParticlePreset(s.preset);
@@ -254,7 +257,6 @@ struct Parser {
         s.duration = pre->duration;
         s.loop = pre->loop;
         if (j.contains("order")) s.order = integer(j["order"], ptr(p, "order"));
-        return s;
     }
 
     SceneData::Field field(const FieldInfo& info, const json& j, const std::string& p) {
@@ -337,8 +339,7 @@ struct Parser {
     }
 
     void object(const json& j, const std::string& p, int parent) {
-        onlyKeys(j, p, {"id", "name", "tag", "active", "persistent", "position", "rotation", "scale", "sprite",
-                        "animation", "label", "button", "collider", "sound", "particles", "behaviours", "children"});
+        onlyKeys(j, p, objectKeys());
         SceneData::ObjectDef o;
         if (!j.contains("name")) fail(ptr(p, "name"), "the object's name");
         o.name = string(j["name"], ptr(p, "name"));
@@ -354,16 +355,9 @@ struct Parser {
         if (j.contains("scale")) o.scale = vec3(j["scale"], ptr(p, "scale"));
         if (j.contains("scale") && j["scale"].size() == 2) o.scale.z = 1;
         size_t index = scene.objects.size();
-        if (j.contains("sprite")) o.sprite = sprite(j["sprite"], ptr(p, "sprite"));
-        if (j.contains("animation")) {
-            if (!o.sprite) fail(ptr(p, "animation"), "a sprite on the same object (an animation draws through it)");
-            o.animation = animation(j["animation"], ptr(p, "animation"));
-        }
-        if (j.contains("label")) o.label = label(j["label"], ptr(p, "label"));
-        if (j.contains("button")) o.button = button(j["button"], ptr(p, "button"), index);
-        if (j.contains("collider")) o.collider = collider(j["collider"], ptr(p, "collider"));
-        if (j.contains("sound")) o.sound = sound(j["sound"], ptr(p, "sound"));
-        if (j.contains("particles")) o.particles = particles(j["particles"], ptr(p, "particles"));
+        forEachComponent([&](const char* key, auto member) {
+            if (j.contains(key)) read(j[key], ptr(p, key), o, (o.*member).emplace());
+        });
         if (j.contains("behaviours")) {
             const json& bs = j["behaviours"];
             if (!bs.is_array()) fail(ptr(p, "behaviours"), "an array of behaviours");
@@ -501,13 +495,7 @@ void instantiateScene(Engine& engine, const SceneData& scene) {
         d->localPos = def.position;
         d->localRot = normalizeDegrees(def.rotation);
         d->localScale = def.scale;
-        d->sprite = def.sprite;
-        d->animation = def.animation;
-        d->label = def.label;
-        d->button = def.button;
-        d->collider = def.collider;
-        d->sound = def.sound;
-        d->particles = def.particles;
+        static_cast<Components&>(*d) = def;
         made.push_back(o);
     }
     // Behaviours are made only when every object exists, so references resolve.

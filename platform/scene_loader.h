@@ -28,7 +28,7 @@ struct SceneData {
         const ClassInfo* cls;
         std::vector<Field> fields;
     };
-    struct ObjectDef {
+    struct ObjectDef : Components {  // the components as the file gives them
         std::string id, name, tag;
         bool active = true;
         bool persistent = false;
@@ -36,13 +36,6 @@ struct SceneData {
         float rotation = 0;
         Vec3 scale{1, 1, 1};
         int parent = -1;  // index into objects
-        std::optional<Sprite> sprite;
-        std::optional<Animation> animation;
-        std::optional<Label> label;
-        std::optional<Button> button;
-        std::optional<BoxCollider> collider;
-        std::optional<Sound> sound;
-        std::optional<Particles> particles;
         std::vector<BehaviourData> behaviours;
     };
     std::string file;

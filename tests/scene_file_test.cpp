@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/harness/harness.h"
 #include "platform/scene_loader.h"
@@ -95,6 +98,42 @@ TEST(SceneFile, CheckerExitsNonZeroOnTheFirstFault) {
     int rc = std::system((cmd + good + " " + bad + " >/dev/null 2>&1").c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 4);
+}
+
+// The loader, the instantiation and the dump walk one list of components:
+// each component the file gives reaches the object and shows in the dump.
+TEST(SceneFile, EveryComponentOfTheFileReachesTheObjectAndTheDump) {
+    th::Registry reg;
+    probe::registerAll(reg);
+    std::string path = ::testing::TempDir() + "th-every-component-" + std::to_string(::getpid()) + ".json";
+    std::ofstream(path) << R"({"name": "all", "objects": [{"name": "all",
+        "sprite": {"art": "fx/dot", "order": 4},
+        "animation": {"clips": [{"name": "blink", "frames": ["fx/dot"]}], "play": "blink"},
+        "label": {"text": "hi"}, "button": {"enabled": false}, "collider": {"trigger": true},
+        "sound": {"clip": "pop", "loop": true, "playOnStart": true}, "particles": {"preset": "water"}}]})";
+    th::Harness::Options o;
+    o.assetsDir = assets();
+    th::Harness h(reg, o);
+    h.engine().scenes().setFile(9, path);
+    h.load(9);
+    h.engine().find("all").playParticles();
+    std::remove(path.c_str());
+    nlohmann::json dump = nlohmann::json::parse(h.dump()), all;
+    for (auto& obj : dump["objects"])
+        if (obj["name"] == "all") all = obj;
+    int seen = 0;
+    th::forEachComponent([&](const char* key, auto) {
+        ++seen;
+        if (std::string(key) == "animation") EXPECT_EQ(all["sprite"]["animation"], "blink");
+        else EXPECT_TRUE(all.contains(key)) << key << " in " << all.dump();
+    });
+    EXPECT_EQ(seen, 7);
+    EXPECT_EQ(all["sprite"]["order"], 4);
+    EXPECT_EQ(all["label"]["text"], "hi");
+    EXPECT_EQ(all["button"]["enabled"], false);
+    EXPECT_EQ(all["collider"]["trigger"], true);
+    EXPECT_EQ(all["sound"]["playing"], true);
+    EXPECT_EQ(all["particles"]["playing"], true);
 }
 
 }  // namespace

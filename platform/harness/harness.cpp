@@ -142,6 +142,20 @@ void Harness::fingerUp(int finger, Vec2 world) {
 namespace {
 json round6(float f) { return std::round(double(f) * 1e6) / 1e6; }
 json vecR(Vec3 v) { return json::array({round6(v.x), round6(v.y), round6(v.z)}); }
+
+// What the dump shows of each component, under its key in the scene file.
+void dumpComponent(json& j, const char* key, Obj, const Sprite& s) {
+    j[key] = {{"color", {round6(s.color.r), round6(s.color.g), round6(s.color.b), round6(s.color.a)}},
+              {"order", s.order},
+              {"size", {round6(s.size.x), round6(s.size.y)}}};
+}
+// The clip playing, beside the sprite it draws through.
+void dumpComponent(json& j, const char*, Obj, const Animation& a) { j["sprite"]["animation"] = a.playing; }
+void dumpComponent(json& j, const char* key, Obj, const Label& l) { j[key] = {{"text", l.text}}; }
+void dumpComponent(json& j, const char* key, Obj, const Button& b) { j[key] = {{"enabled", b.enabled}, {"used", b.used}}; }
+void dumpComponent(json& j, const char* key, Obj, const BoxCollider& c) { j[key] = {{"trigger", c.trigger}}; }
+void dumpComponent(json& j, const char* key, Obj o, const Sound&) { j[key] = {{"playing", o.soundPlaying()}}; }
+void dumpComponent(json& j, const char* key, Obj o, const Particles&) { j[key] = {{"playing", o.particlesPlaying()}}; }
 }  // namespace
 
 std::string Harness::dump() {
@@ -158,18 +172,9 @@ std::string Harness::dump() {
         j["local"] = vecR(o.localPosition());
         j["rotation"] = round6(o.rotation());
         j["scale"] = vecR(o.scale());
-        if (d->sprite) {
-            auto& s = *d->sprite;
-            j["sprite"] = {{"color", {round6(s.color.r), round6(s.color.g), round6(s.color.b), round6(s.color.a)}},
-                           {"order", s.order},
-                           {"size", {round6(s.size.x), round6(s.size.y)}}};
-            if (d->animation) j["sprite"]["animation"] = d->animation->playing;
-        }
-        if (d->button) j["button"] = {{"enabled", d->button->enabled}, {"used", d->button->used}};
-        if (d->label) j["label"] = {{"text", d->label->text}};
-        if (d->sound) j["sound"] = {{"playing", o.soundPlaying()}};
-        if (d->particles) j["particles"] = {{"playing", o.particlesPlaying()}};
-        if (d->collider) j["collider"] = {{"trigger", d->collider->trigger}};
+        forEachComponent([&](const char* key, auto member) {
+            if (auto& c = d->*member) dumpComponent(j, key, o, *c);
+        });
         json bs = json::array();
         for (auto* b : o.behaviours()) bs.push_back(b->className());
         j["behaviours"] = bs;
