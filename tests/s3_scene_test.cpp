@@ -175,9 +175,9 @@ TEST_F(FishTank, ACaughtFishIsCarriedAndTippedIntoTheBowl) {
     intoNet("f1");
     double caught = e().time();
     h->release();
-    h->wait(1.0f);  // T7
+    h->wait(1.0f);  // the hand swings over to the bowl
     expectAt("hand", {-3.75f, 0.45f}, 1e-3f);
-    h->wait(1.0f);  // T8, then the pour starts
+    h->wait(1.0f);  // the net tips, then the pour starts
     EXPECT_NEAR(obj("hand").rotation(), 51.54f, 1e-2);
     EXPECT_EQ(obj("f1").parent(), obj("bowl"));
     EXPECT_EQ(obj("h").childCount(), 0);
@@ -188,7 +188,7 @@ TEST_F(FishTank, ACaughtFishIsCarriedAndTippedIntoTheBowl) {
     EXPECT_NEAR(inBowl.y, 0.1029f, 1e-4);
     EXPECT_NEAR(obj("hand").rotation(), 0, 1e-4);
     EXPECT_EQ(audio.count("fish"), 1);
-    h->wait(1.1f);  // T11
+    h->wait(1.1f);  // the hand springs back over the tank
     expectAt("hand", {game::s3::kHandX, game::s3::kHandBackY}, 1e-3f);
     EXPECT_EQ(gm().selected, 0);
 }
@@ -287,7 +287,7 @@ TEST_F(FishTank, TwoFishInTheNetAreBothCarried) {
 }
 
 // After the fourth fish the hand is done: bin4 gives it no drag, so a finger
-// pressing it in the half second before its delayed exit (T13) neither stops
+// pressing it in the half second before its delayed exit neither stops
 // that exit nor takes the hand into the tank.
 TEST_F(FishTank, TheHandIsNotDraggableOnceTheFourthFishIsIn) {
     open();

@@ -83,24 +83,24 @@ void mini::again() {
 }
 
 void mini::movebomb() {
-    int r = engine().random().range(0, 3);
-    Obj item = r == 3 ? f3 : r == 2 ? f2 : f1;
-    rand = r == 0 ? 1 : r;
-    Obj h = item.parent();
-    addCol(h);
-    th::Vec3 at = h.localPosition();
+    int pick = engine().random().range(0, 3);
+    Obj item = pick == 3 ? f3 : pick == 2 ? f2 : f1;
+    rand = pick == 0 ? 1 : pick;
+    Obj holder = item.parent();
+    addHolderTriggers(holder);
+    th::Vec3 at = holder.localPosition();
     bomb.setLocalPosition({at.x + 1, at.y, 0});
     item.setParent(find("min"));
     item.add<mini_drag>();
 }
 
-void mini::addCol(Obj e) {
+void mini::addHolderTriggers(Obj except) {
     for (const char* name : kHolders) {
-        Obj b = find(name);
-        if (b == e) continue;
-        th::BoxCollider& box = b.addCollider();
+        Obj holder = find(name);
+        if (holder == except) continue;
+        th::BoxCollider& box = holder.addCollider();
         // The volume covers the holder as drawn: its size comes from the scene.
-        if (b.hasSprite() && b.sprite().sized) box.size = b.sprite().size;
+        if (holder.hasSprite() && holder.sprite().sized) box.size = holder.sprite().size;
         box.trigger = true;
     }
 }
@@ -131,10 +131,10 @@ void mini::rBox() {
     // An object here has one box collider. A holder that has one keeps it as
     // it is; one without gets a new collider that goes again at once.
     for (const char* name : kHolders) {
-        Obj b = find(name);
-        if (b.hasCollider()) continue;
-        b.addCollider();
-        b.removeCollider();
+        Obj holder = find(name);
+        if (holder.hasCollider()) continue;
+        holder.addCollider();
+        holder.removeCollider();
     }
 }
 

@@ -27,7 +27,7 @@ public:
     void gonext();
     void again();
     void movebomb();
-    void addCol(th::Obj e);
+    void addHolderTriggers(th::Obj except);  // the other holders: trigger volumes to drop the item in
     void countdown(float duration);
     void rBox();
 

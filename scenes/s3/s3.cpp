@@ -33,7 +33,7 @@ void s3::describe(th::ClassBuilder<s3>& b) {
 }
 
 namespace {
-// The pulse the hand, every item and "next" share (T6, T16, T18 differ only in size).
+// The "drag me" pulse the hand, every item and "next" share; only its size differs.
 th::TweenRequest pulse(Obj o, float x, float y) {
     return scaleTo(o).x(x).y(y).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong);
 }
@@ -43,45 +43,47 @@ void s3::start() {
     objects = engine().findWithTag("char");
     fishclear = true;
     decclear = true;
-    th::tween(moveTo(find("hand")).x(kHandX).y(kHandInY).time(1).ease(Ease::OutElastic).onComplete("bin", object()));  // T1
+    // The hand with the net springs down to wait over the tank.
+    th::tween(moveTo(find("hand")).x(kHandX).y(kHandInY).time(1).ease(Ease::OutElastic).onComplete("bin", object()));
     find("w").button().enabled = false;
     find("ww").sprite().color = th::kHidden;
     // The fish swim, each from where it stands to its mark, over and over.
-    th::tween(moveTo(find("f1")).x(-2.15f).y(-0.89f).time(6).loop(Loop::Restart).onComplete("", object()));  // T2
-    th::tween(moveTo(find("f2")).x(-0.14f).y(-0.89f).time(5).loop(Loop::Restart).onComplete("", object()));  // T3
-    th::tween(moveTo(find("f4")).x(-0.38f).y(-0.45f).time(6).loop(Loop::Restart).onComplete("", object()));  // T4
-    th::tween(moveTo(find("f3")).x(-2.03f).y(-0.45f).time(5).loop(Loop::Restart).onComplete("", object()));  // T5
+    th::tween(moveTo(find("f1")).x(-2.15f).y(-0.89f).time(6).loop(Loop::Restart).onComplete("", object()));
+    th::tween(moveTo(find("f2")).x(-0.14f).y(-0.89f).time(5).loop(Loop::Restart).onComplete("", object()));
+    th::tween(moveTo(find("f4")).x(-0.38f).y(-0.45f).time(6).loop(Loop::Restart).onComplete("", object()));
+    th::tween(moveTo(find("f3")).x(-2.03f).y(-0.45f).time(5).loop(Loop::Restart).onComplete("", object()));
 }
 
 void s3::bin() {
     Obj hand = find("hand");
-    th::tween(pulse(hand, 1.2f, 1.1f));  // T6
+    th::tween(pulse(hand, 1.2f, 1.1f));
     hand.add<s3_drag>();
 }
 
 void s3::move3(Obj f) {
     c = f;
     if (find("h").childCount() == 1)
-        th::tween(moveTo(find("hand")).x(-3.75f).y(0.45f).time(1).ease(Ease::OutElastic).onComplete("bin2", object()));  // T7
+        // One fish in the net: the hand swings it over to the bowl.
+        th::tween(moveTo(find("hand")).x(-3.75f).y(0.45f).time(1).ease(Ease::OutElastic).onComplete("bin2", object()));
 }
 
 void s3::bin2() {
-    th::tween(rotateTo(find("hand")).z(51.54f).time(1).onComplete("bin3", object()));  // T8
+    th::tween(rotateTo(find("hand")).z(51.54f).time(1).onComplete("bin3", object()));  // the net tips over the bowl
 }
 
 void s3::pour(Obj fish) {
-    th::tween(moveTo(fish).x(-0.103f).y(0.1029f).local().time(1).onComplete("bin4", object()));  // T9
+    th::tween(moveTo(fish).x(-0.103f).y(0.1029f).local().time(1).onComplete("bin4", object()));  // into the bowl
 }
 
 void s3::bin3() {
-    Obj h = find("h");
-    if (h.childCount() == 1) {
+    Obj net = find("h");
+    if (net.childCount() == 1) {
         c.setParent(find("bowl"));
         pour(find(GameManager::Instance().s));
         return;
     }
-    while (h.childCount() > 0) {
-        c = h.child(0);
+    while (net.childCount() > 0) {
+        c = net.child(0);
         c.setParent(find("bowl"));
         pour(c);
     }
@@ -90,19 +92,22 @@ void s3::bin3() {
 void s3::bin4() {
     find("fish").playSound();
     Obj hand = find("hand");
-    th::tween(rotateTo(hand).z(0).time(0).onComplete("", object()));  // T10
-    th::tween(moveTo(hand).x(kHandX).y(kHandBackY).time(1).ease(Ease::OutElastic).onComplete("", object()));  // T11
-    // After the fourth fish the hand only waits for T13 to take it away; a
+    // The net is upright at once, and the hand springs back over the tank.
+    th::tween(rotateTo(hand).z(0).time(0).onComplete("", object()));
+    th::tween(moveTo(hand).x(kHandX).y(kHandBackY).time(1).ease(Ease::OutElastic).onComplete("", object()));
+    // After the fourth fish the hand only waits for its exit (in update()); a
     // press then would stop that delayed exit and leave the hand on screen.
     if (fishclear) hand.add<s3_drag>();
 }
 
 void s3::update() {
     if (find("bowl").childCount() == 4 && fishclear) {
+        // Four fish in the bowl: the hint points at the tap, the stand slides
+        // away to the left and the hand leaves, up and off to the right.
         find("i").sprite().color = th::kShown;
-        th::tween(moveTo(find("table")).x(-6.62f).y(-2.199f).local().time(1).delay(1).onComplete("", object()));  // T12
+        th::tween(moveTo(find("table")).x(-6.62f).y(-2.199f).local().time(1).delay(1).onComplete("", object()));
         find("w").button().enabled = true;
-        th::tween(moveTo(find("hand")).x(8).y(5).time(1).delay(1.5f).ease(Ease::OutElastic).onComplete("", object()));  // T13
+        th::tween(moveTo(find("hand")).x(8).y(5).time(1).delay(1.5f).ease(Ease::OutElastic).onComplete("", object()));
         fishclear = false;
     }
     if (find("tub2").childCount() == 8 && decclear) {
@@ -118,7 +123,7 @@ void s3::waterout() {
     find("ww").sprite().color = th::kShown;
     find("wateer").sprite().color = th::kHidden;
     find("ww").sprite().color = th::kShown;
-    th::tween(scaleTo(find("water")).y(0).time(3).onComplete("bin5", object()));  // T14
+    th::tween(scaleTo(find("water")).y(0).time(3).onComplete("bin5", object()));  // the tank drains
 }
 
 void s3::bin5() {
@@ -127,16 +132,17 @@ void s3::bin5() {
 }
 
 void s3::bin6() {
-    th::tween(moveTo(find("tub2")).x(-3.85f).y(-2.199f).time(1).ease(Ease::OutElastic).onComplete("", object()));  // T15
+    // The tub springs in, and every decoration appears and pulses to be dragged.
+    th::tween(moveTo(find("tub2")).x(-3.85f).y(-2.199f).time(1).ease(Ease::OutElastic).onComplete("", object()));
     for (Obj item : objects) {
         item.sprite().color = th::kShown;
-        th::tween(pulse(item, 1.2f, 1.1f));  // T16
+        th::tween(pulse(item, 1.2f, 1.1f));
         item.add<s3_dec>();
     }
 }
 
-void s3::move4(std::string n) {
-    Obj item = find(n);
+void s3::move4(std::string name) {
+    Obj item = find(name);
     item.setParent(find("tub2"));
     th::stopTweens(item);
 }
@@ -145,8 +151,9 @@ void s3::bin8() {
     end();
     TsAdsManager::ShowVideoAd();
     Obj next = find("next");
-    th::tween(moveTo(next).x(3.79f).y(-2.59f).time(1).onComplete("", object()));  // T17
-    th::tween(pulse(next, 1.4f, 1.2f));  // T18
+    // "next" comes in and pulses.
+    th::tween(moveTo(next).x(3.79f).y(-2.59f).time(1).onComplete("", object()));
+    th::tween(pulse(next, 1.4f, 1.2f));
 }
 
 void s3::end() { celebrate(*this); }

@@ -36,7 +36,7 @@ public:
     void bin8();
     void end();
     void move3(th::Obj f);  // the trigger handler, right after a catch
-    void move4(std::string n);  // s3_dec, when an item reached "o"
+    void move4(std::string name);  // s3_dec, when an item reached "o"
     void waterout();
     void gonext();
 
@@ -44,7 +44,7 @@ public:
     static constexpr float kHandX = 2.453845f, kHandInY = 1.25f, kHandBackY = 1.0f;
 
 private:
-    void pour(th::Obj fish);  // T9
+    void pour(th::Obj fish);  // the fish slides out of the net into the bowl
 };
 
 }  // namespace game

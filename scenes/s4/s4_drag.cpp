@@ -143,8 +143,8 @@ void s4_drag::towel() {
 }
 
 void s4_drag::releaseSteps() {
-    showCursor();   // R1
-    restoreSort();  // R2
+    showCursor();
+    restoreSort();
     const std::string& n = name();
     if (n == "spang") {
         find("soapp").stopSound();

@@ -36,11 +36,13 @@ void s6::describe(th::ClassBuilder<s6>& c) {
 }
 
 void s6::start() {
-    th::tween(rotateTo(find("tick")).z(-1440).time(100).loop(Loop::Restart));  // 1
+    // The clock's hand turns for as long as the scene lasts.
+    th::tween(rotateTo(find("tick")).z(-1440).time(100).loop(Loop::Restart));
     hide(find("i"));
     hide(find("i2"));
     hide(find("i3"));
-    th::tween(moveTo(find("table")).x(3.92f).y(-2.47f).time(1.5f).delay(0).onComplete("inn", object()));  // 2
+    // The table brings the bowl in; then the bowl can be dragged.
+    th::tween(moveTo(find("table")).x(3.92f).y(-2.47f).time(1.5f).delay(0).onComplete("inn", object()));
 }
 
 void s6::inn() {
@@ -56,7 +58,7 @@ void s6::step1() {
     // bowl stays and tips where the child left it.
     Obj bowl = find("bowl");
     bowl.remove<s6_drag>();
-    th::tween(rotateTo(bowl).z(99).time(1).onComplete("step2", object()));  // 3
+    th::tween(rotateTo(bowl).z(99).time(1).onComplete("step2", object()));  // the bowl tips over the tank
 }
 
 void s6::step2() {
@@ -64,21 +66,22 @@ void s6::step2() {
     for (const char* fish : {"f1", "f2", "f3", "f4"}) find(fish).setParent(self);
     Obj pop = find("pop");
     Obj f1 = find("f1"), f2 = find("f2"), f3 = find("f3"), f4 = find("f4");
+    // Each fish drops out of the bowl into the tank and turns upright, with a pop.
     pop.playSound();
-    th::tween(moveTo(f1).x(1.07f).y(-0.43f).time(1).delay(0).onComplete("", self));  // 4
+    th::tween(moveTo(f1).x(1.07f).y(-0.43f).time(1).delay(0).onComplete("", self));
     pop.playSound();
-    th::tween(rotateTo(f1).z(0).time(1).onComplete("", self));  // 5
+    th::tween(rotateTo(f1).z(0).time(1).onComplete("", self));
     pop.playSound();
-    th::tween(moveTo(f2).x(0.41f).y(-1.11f).time(1).delay(0).onComplete("", self));  // 6
+    th::tween(moveTo(f2).x(0.41f).y(-1.11f).time(1).delay(0).onComplete("", self));
     pop.playSound();
-    th::tween(rotateTo(f2).z(0).time(1).onComplete("", self));  // 7
+    th::tween(rotateTo(f2).z(0).time(1).onComplete("", self));
     pop.playSound();
-    th::tween(moveTo(f3).x(-0.9f).y(-0.818f).time(1).delay(0).onComplete("", self));  // 8
+    th::tween(moveTo(f3).x(-0.9f).y(-0.818f).time(1).delay(0).onComplete("", self));
     pop.playSound();
-    th::tween(rotateTo(f3).z(0).time(1).onComplete("", self));  // 9
+    th::tween(rotateTo(f3).z(0).time(1).onComplete("", self));
     pop.playSound();
-    th::tween(moveTo(f4).x(1.66f).y(-0.99f).time(1).delay(0).onComplete("", self));  // 10
-    th::tween(rotateTo(f4).z(0).time(1).onComplete("fishin", self));                 // 11
+    th::tween(moveTo(f4).x(1.66f).y(-0.99f).time(1).delay(0).onComplete("", self));
+    th::tween(rotateTo(f4).z(0).time(1).onComplete("fishin", self));
 }
 
 void s6::fishin() {
@@ -86,14 +89,16 @@ void s6::fishin() {
     auto swim = [&](const char* fish, float x, float y) {
         th::tween(moveTo(find(fish)).x(x).y(y).time(8).delay(0).loop(Loop::Restart).onComplete("", self));
     };
-    swim("f1", -2.15f, -0.89f);  // 12
-    swim("f2", -1.4f, -1.22f);   // 13
-    swim("f4", -1.53f, -0.84f);  // 14
-    swim("f3", -1.97f, -0.56f);  // 15
-    th::tween(moveTo(find("table")).x(10.81f).y(-0.63f).time(1).delay(0).onComplete("", self));  // 16
-    th::tween(moveTo(find("bag")).x(3.2204f).y(1.549f).time(1).delay(0).onComplete("", self));   // 17
-    th::tween(moveTo(find("cut")).x(2.79f).y(1.549f).time(1).delay(0).onComplete("", self));     // 18
-    th::tween(moveTo(find("knif")).x(2.73f).y(0.482f).time(1).delay(0).onComplete("", self));    // 19
+    // The fish swim in the tank, each to its mark and from the start again.
+    swim("f1", -2.15f, -0.89f);
+    swim("f2", -1.4f, -1.22f);
+    swim("f4", -1.53f, -0.84f);
+    swim("f3", -1.97f, -0.56f);
+    // The table leaves; the food bag, its cutting line and the knife come in.
+    th::tween(moveTo(find("table")).x(10.81f).y(-0.63f).time(1).delay(0).onComplete("", self));
+    th::tween(moveTo(find("bag")).x(3.2204f).y(1.549f).time(1).delay(0).onComplete("", self));
+    th::tween(moveTo(find("cut")).x(2.79f).y(1.549f).time(1).delay(0).onComplete("", self));
+    th::tween(moveTo(find("knif")).x(2.73f).y(0.482f).time(1).delay(0).onComplete("", self));
     show(find("i3"));
 }
 
@@ -102,42 +107,47 @@ void s6::go() {
     Obj knif = find("knif");
     knif.playAnimation("cutter");
     find("open").playSound();
-    th::tween(moveTo(knif).x(2.76f).y(2.39f).time(1).delay(0).onComplete("outer", object()));  // 20
+    th::tween(moveTo(knif).x(2.76f).y(2.39f).time(1).delay(0).onComplete("outer", object()));  // cuts across the bag
 }
 
 void s6::outer() {
     find("knif").stopAnimation();
     find("open").stopSound();
-    th::tween(moveTo(find("cut")).x(3.02f).y(-3.75f).time(1).delay(0).onComplete("outer1", object()));  // 21
+    // The cut-off corner falls away.
+    th::tween(moveTo(find("cut")).x(3.02f).y(-3.75f).time(1).delay(0).onComplete("outer1", object()));
 }
 
 void s6::outer1() {
-    th::tween(moveTo(find("knif")).x(3.02f).y(9.75f).time(1).delay(0).onComplete("outer2", object()));  // 22
+    // The knife goes up and out of sight.
+    th::tween(moveTo(find("knif")).x(3.02f).y(9.75f).time(1).delay(0).onComplete("outer2", object()));
 }
 
 void s6::outer2() {
     Obj bag = find("bag");
-    th::tween(moveTo(bag).x(0.51f).y(1.58f).time(1).delay(0).onComplete("", object()));     // 23
-    th::tween(rotateTo(bag).z(211).time(1).delay(1).onComplete("go1", object()));          // 24
+    // The open bag comes over the tank and, a second later, tips to pour.
+    th::tween(moveTo(bag).x(0.51f).y(1.58f).time(1).delay(0).onComplete("", object()));
+    th::tween(rotateTo(bag).z(211).time(1).delay(1).onComplete("go1", object()));
 }
 
 void s6::go1() {
     find("food").playParticles();
-    th::tween(moveTo(find("bag")).x(-10.51f).y(1.58f).time(1).delay(4.5f).onComplete("yess", object()));  // 25
+    // The food falls; after a while the empty bag leaves to the left.
+    th::tween(moveTo(find("bag")).x(-10.51f).y(1.58f).time(1).delay(4.5f).onComplete("yess", object()));
 }
 
 void s6::yess() {
     TsAdsManager::ShowInterstitial();
     TsAdsManager::InitializeInterstitial();
     Obj self = object();
-    auto comeIn = [&](const char* button, float x, float y) {
-        Obj b = find(button);
-        th::tween(moveTo(b).x(x).y(y).time(1).delay(0).ease(Ease::OutElastic).onComplete("", self));
-        th::tween(scaleTo(b).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
+    // Each closing button springs in to its place and pulses.
+    auto comeIn = [&](const char* name, float x, float y) {
+        Obj button = find(name);
+        th::tween(moveTo(button).x(x).y(y).time(1).delay(0).ease(Ease::OutElastic).onComplete("", self));
+        th::tween(scaleTo(button).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
     };
-    comeIn("rate", 1.08f, -0.52f);     // 26, 27
-    comeIn("replay", -1.5f, -0.35f);   // 28, 29
-    comeIn("home", -0.14f, -0.45f);    // 30, 31
+    comeIn("rate", 1.08f, -0.52f);
+    comeIn("replay", -1.5f, -0.35f);
+    comeIn("home", -0.14f, -0.45f);
     end();
 }
 

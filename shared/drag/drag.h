@@ -31,23 +31,23 @@
 //   point records that point.
 //
 // Press (onPointerDown, final):
-//   beforeGrip()  hook; before P1 (s3_dec shows its hint here)
-//   P1, P2        grip(): offset := position - pointer world point
-//   P3            lift(): sprite order := 400 while held
-//   P4            pressSteps() hook, then ActionDownEvent
+//   beforeGrip()    hook; before the grip (s3_dec shows its hint here)
+//   grip()          offset := position - pointer world point
+//   lift()          sprite order := 400 while held
+//   pressSteps()    hook, then ActionDownEvent
 // Drag (onPointerDrag, final; every held frame, moving or resting):
-//   D1, D2        follow(): position := (pointer + offset).xy with z forced to 0
-//   D3            dragTest() hook (place_sprites(own name, targetName()) for the
-//                 placing classes), then ActionMoveEvent
+//   follow()        position := (pointer + offset).xy with z forced to 0
+//   dragTest()      hook (place_sprites(own name, targetName()) for the
+//                   placing classes), then ActionMoveEvent
 // Release (onPointerUp, final; not called once a placement removed the class):
 //   releaseSteps() hook, default:
-//     R1          showCursor()
-//                 afterCursor() hook (the pulsing classes hide their target here)
-//     R2          restoreSort() when restoresSort()
-//     R3          putAt(releasePoint()); releasePoint() defaults to Pos, the
-//                 fixed-point classes return their point (z 0)
-//     R4          releaseExtras() hook
-//   then R5, ActionUpEvent.
+//     showCursor()
+//     afterCursor()   hook (the pulsing classes hide their target here)
+//     restoreSort()   when restoresSort()
+//     putAt(releasePoint()); releasePoint() defaults to Pos, the
+//                     fixed-point classes return their point (z 0)
+//     releaseExtras() hook
+//   then ActionUpEvent.
 //   A class whose order departs (s3_drag, s4_drag, mini_drag) overrides
 //   releaseSteps() whole, built from the same step functions.
 //
@@ -127,11 +127,11 @@ public:
     const th::Vec3& gripOffset() const { return offset; }
 
 protected:
-    // The pointer's world point at depth screenPoint.z (D1, and P2's conversion).
+    // The pointer's world point at depth screenPoint.z (follow() and grip() use it).
     th::Vec3 pointerWorld();
-    void grip();        // P1, P2
-    void follow();      // D1, D2
-    void showCursor();  // R1
+    void grip();        // remembers where on the object the finger took it
+    void follow();      // the object follows the finger
+    void showCursor();  // the pointer shows again on release
 
 private:
     th::Vec3 screenPoint{};
@@ -199,9 +199,9 @@ protected:
     const std::string& name() const { return object().name(); }
     std::string targetName() const { return name() + "a"; }
     th::Obj target() const { return find(targetName()); }
-    void lift();                    // P3
-    void restoreSort();             // R2
-    void putAt(th::Vec3 world);     // R3
+    void lift();                    // drawn above everything while held
+    void restoreSort();             // back to its own drawing order
+    void putAt(th::Vec3 world);     // where it rests after the release
     void targetPulse();             // faint target, scale pulse
     void hideTarget();
     void takeOffPointer(th::Obj first, bool alsoCollider);
