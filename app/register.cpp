@@ -14,4 +14,5 @@ void registerGame(th::Registry& registry) {
     registerS6(registry);
     registerMini(registry);
     registerEffects(registry);
+    registerExample(registry);
 }

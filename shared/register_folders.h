@@ -14,3 +14,4 @@ void registerS5(th::Registry&);
 void registerS6(th::Registry&);
 void registerMini(th::Registry&);
 void registerEffects(th::Registry&);
+void registerExample(th::Registry&);  // scenes/example/: the template behaviour
