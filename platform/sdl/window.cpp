@@ -1,6 +1,9 @@
 // The game window on SDL2: system events into the loop's events, the drawing,
 // sound, advert previews and device services. The frame itself is AppLoop's.
 #include <SDL.h>
+#include <sys/shm.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,9 +21,41 @@
 #include "previews.h"
 #include "sdl_app.h"
 
+// SDL's X11 frame buffer (the software path) asks for a shared-memory segment
+// any local user may attach to (mode 0777), and it holds every frame the child
+// sees. Every segment this process makes is its owner's alone: an X server
+// running as the same user or as root attaches it as before, and one that
+// cannot makes SDL fall back to a plain copy. Defined here, in the program, it
+// takes the place of the C library's for SDL too.
+#if defined(__linux__) && defined(SYS_shmget)
+extern "C" int shmget(key_t key, size_t size, int flags) noexcept {
+    return int(syscall(SYS_shmget, key, size, flags & ~0077));
+}
+#endif
+
 namespace th::sdl {
 
 namespace {
+
+// Without a session bus named, the D-Bus library SDL opens at start-up starts
+// `dbus-launch` to make one: a process the player never asked for. "disabled:"
+// makes that attempt fail at once; SDL does not try again in this process.
+// The variable is unset again afterwards, so that what the player does start
+// (a store page through the gate) meets the system's usual environment.
+class NoBusAutolaunch {
+public:
+    NoBusAutolaunch() : set_(!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        if (set_) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    }
+    ~NoBusAutolaunch() {
+        if (set_) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    NoBusAutolaunch(const NoBusAutolaunch&) = delete;
+    NoBusAutolaunch& operator=(const NoBusAutolaunch&) = delete;
+
+private:
+    bool set_;
+};
 
 // Without a render node there is no GPU: OpenGL would be rasterised on the
 // CPU (llvmpipe), which costs more than SDL's own software path in every way
@@ -124,7 +159,12 @@ int SdlWindow::init() {
         return 3;
     }
 #endif
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    int initFailed;
+    {
+        NoBusAutolaunch noBus;
+        initFailed = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (initFailed != 0) {
         std::cerr << "tinyhands: no display (" << SDL_GetError() << "); use --headless to play without one\n";
         return 3;
     }
