@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #ifdef TH_HAVE_SDL
 #include "platform/sdl/atlas.h"
@@ -33,8 +35,25 @@ Outcome run(const std::string& args, const std::string& env = "") {
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, out};
 }
 
+// One name per run: other checkouts may run these tests at the same time.
+std::filesystem::path runPath(const std::string& name) {
+    return std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(getpid()));
+}
+
+// Removes the folders a test made when it ends.
+struct Scratch {
+    std::vector<std::string> paths;
+    std::string operator()(std::string path) {
+        paths.push_back(path);
+        return path;
+    }
+    ~Scratch() {
+        for (auto& p : paths) std::filesystem::remove_all(p);
+    }
+};
+
 std::string writeScript(const std::string& name, const std::string& text) {
-    std::string path = ::testing::TempDir() + name;
+    std::string path = runPath(name).string();
     std::ofstream(path) << text;
     return path;
 }
@@ -57,7 +76,7 @@ TEST(Cli, ScriptDumpPrintsTheStateAsOneJsonLine) {
 // A tree that is the real assets but for a broken build table.
 std::string assetsWithIndex(const std::string& name, const std::string& indexText) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / ("th-assets-" + name);
+    fs::path dir = runPath("th-assets-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
     for (auto& e : fs::directory_iterator(TH_ASSETS))
@@ -70,10 +89,11 @@ std::string assetsWithIndex(const std::string& name, const std::string& indexTex
 
 TEST(Cli, ErrorsAreOneClearMessageWithADocumentedCode) {
     std::string bad = writeScript("bad.txt", "wait 1\nfly away\n");
-    std::string badIndex = assetsWithIndex("bad-index", "{\"scenes\": [");
+    Scratch scratch;
+    std::string badIndex = scratch(assetsWithIndex("bad-index", "{\"scenes\": ["));
     std::string farIndex = "{\"scenes\": [\"menu.json\"";
     for (int i = 1; i < 70; ++i) farIndex += ", null";
-    std::string far = assetsWithIndex("far-index", farIndex + ", \"missing.json\"]}");
+    std::string far = scratch(assetsWithIndex("far-index", farIndex + ", \"missing.json\"]}"));
     struct Case {
         const char* what;
         std::string args;
@@ -123,7 +143,7 @@ TEST(Cli, ErrorsAreOneClearMessageWithADocumentedCode) {
 // A folder that is the real assets but for what a case takes away.
 std::string assetsWithout(const std::string& missing) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / ("th-assets-no-" + missing);
+    fs::path dir = runPath("th-assets-no-" + missing);
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (auto& e : fs::directory_iterator(TH_ASSETS))
@@ -141,7 +161,7 @@ std::string assetsWithCutFont(const std::string& name, double keep) {
         fs::copy_file(e.path(), to);
         if (e.path().filename() == "Andika-Regular.ttf") fs::resize_file(to, uintmax_t(double(fs::file_size(to)) * keep));
     }
-    fs::path named = fs::path(::testing::TempDir()) / ("th-assets-" + name);
+    fs::path named = runPath("th-assets-" + name);
     fs::remove_all(named);
     fs::rename(dir, named);
     return named.string();
@@ -150,7 +170,7 @@ std::string assetsWithCutFont(const std::string& name, double keep) {
 // The cooked atlas with one page cut short.
 std::string atlasWithCutPage(const std::string& atlasDir) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / "th-atlas-cut-page";
+    fs::path dir = runPath("th-atlas-cut-page");
     fs::remove_all(dir);
     fs::copy(atlasDir, dir);
     for (auto& e : fs::directory_iterator(dir))
@@ -163,13 +183,16 @@ std::string atlasWithCutPage(const std::string& atlasDir) {
 
 TEST(Cli, ABadEnvironmentIsOneClearMessageWithADocumentedCode) {
     namespace fs = std::filesystem;
-    fs::path corrupt = fs::path(::testing::TempDir()) / "th-corrupt-atlas";
+    Scratch scratch;
+    fs::path corrupt = scratch(runPath("th-corrupt-atlas").string());
     fs::create_directories(corrupt);
     std::ofstream(corrupt / "index.json") << "{\"pages\": [";
     std::string shot = " --headless --scene 0 --screenshot " + ::testing::TempDir() + " --at 0.1";
     std::string window = "env -u SDL_AUDIODRIVER xvfb-run -a -s '-screen 0 640x360x24'";
-    std::string emptyFont = assetsWithCutFont("empty-font", 0), cutFont = assetsWithCutFont("cut-font", 0.9);
-    std::string cutPage = atlasWithCutPage(th::sdl::defaultAtlasDir());
+    std::string emptyFont = scratch(assetsWithCutFont("empty-font", 0));
+    std::string cutFont = scratch(assetsWithCutFont("cut-font", 0.9));
+    std::string cutPage = scratch(atlasWithCutPage(th::sdl::defaultAtlasDir()));
+    std::string noFont = scratch(assetsWithout("fonts"));
     struct Case {
         const char* what;
         std::string env, args;
@@ -179,7 +202,7 @@ TEST(Cli, ABadEnvironmentIsOneClearMessageWithADocumentedCode) {
         {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--frames 1", 3, "no display"},
         {"missing atlas", "", shot + " --atlas /nonexistent", 5, "no cooked atlas"},
         {"corrupt atlas", "", shot + " --atlas " + corrupt.string(), 5, "index.json"},
-        {"missing font", "", shot + " --assets " + assetsWithout("fonts"), 5, "missing font"},
+        {"missing font", "", shot + " --assets " + noFont, 5, "missing font"},
         {"empty font", "", shot + " --assets " + emptyFont, 5, "broken font"},
         {"cut font", "", shot + " --assets " + cutFont, 5, "broken font"},
         {"cut atlas page", "", shot + " --atlas " + cutPage, 5, "truncated PNG"},
