@@ -217,7 +217,8 @@ const std::vector<Option>& optionTable() {
 }
 
 std::string usageText() {
-    std::string s = "usage: tinyhands [options]\n  (no options)              open the window and play from the main menu\n";
+    std::string s = "usage: tinyhands [options]\n"
+                    "  (no options)                  open the window and play from the main menu\n";
     for (const Option& o : optionTable()) {
         std::string left = std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : "");
         left.resize(std::max<size_t>(left.size() + 2, 32), ' ');
