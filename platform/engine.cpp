@@ -102,7 +102,7 @@ Obj Engine::find(std::string_view name) {
     Obj o = tryFind(name);
     if (!o)
         log_.faultOnce("find:" + sceneName_ + ":" + std::string(name),
-                       "scene '" + sceneName_ + "': no object named '" + std::string(name) + "'");
+                       "scene '" + sceneName_ + "': no object named '" + shownName(name) + "'");
     return o;
 }
 
@@ -382,7 +382,7 @@ void Engine::frame(float dt) {
 
 void Engine::loadScene(int index) {
     if (!scenes_->fileFor(index)) {
-        log_.error("no scene at build index " + std::to_string(index));
+        log_.error(scenes_->missing(index));
         return;
     }
     pendingLoad_ = index;
@@ -402,7 +402,7 @@ bool Engine::loadSceneNow(int index, std::string* error) {
     auto file = scenes_->fileFor(index);
     std::string err;
     if (!file) {
-        err = "no scene at build index " + std::to_string(index);
+        err = scenes_->missing(index);
     } else {
         auto parsed = parseSceneFile(*file, scenes_->assetsDir(), registry_);
         if (auto* e = std::get_if<SceneError>(&parsed)) {

@@ -1,6 +1,31 @@
 #include "log.h"
 
+#include <cstdio>
+
 namespace th {
+
+std::string oneLine(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c != 0x7f) {
+            out += char(c);
+            continue;
+        }
+        char b[8];
+        std::snprintf(b, sizeof b, "\\u%04x", c);
+        out += b;
+    }
+    return out;
+}
+
+std::string shownName(std::string_view s) {
+    if (s.size() <= kShownName) return oneLine(s);
+    size_t cut = kShownName;
+    // Never in the middle of a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    return oneLine(s.substr(0, cut)) + "...";
+}
 
 const char* Log::levelName(Level l) {
     switch (l) {

@@ -7,8 +7,17 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace th {
+
+// An error or log line stays one line whatever a file or a script put in it:
+// control characters are escaped as \u00XX.
+std::string oneLine(std::string_view s);
+// A name from outside (a file's key, a script's word) as an error line shows
+// it: on one line and cut to kShownName bytes, with "..." when cut.
+inline constexpr size_t kShownName = 80;
+std::string shownName(std::string_view s);
 
 struct StrictFault : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -1,13 +1,16 @@
 #include "scene_loader.h"
 
-#include <cstdio>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "engine.h"
 #include "engine_internal.h"
+#include "log.h"
 #include "particle_presets.h"
 
 namespace th {
@@ -31,20 +34,6 @@ std::string ptr(const std::string& base, const std::string& key) {
     return out;
 }
 
-// An error is one line, whatever the file put in its keys and strings.
-std::string oneLine(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c >= 0x20 && c != 0x7f) {
-            out += char(c);
-            continue;
-        }
-        char b[8];
-        std::snprintf(b, sizeof b, "\\u%04x", c);
-        out += b;
-    }
-    return out;
-}
 std::string ptr(const std::string& base, size_t i) { return base + "/" + std::to_string(i); }
 
 std::string typeName(const json& j) { return j.type_name(); }
@@ -53,10 +42,19 @@ std::string typeName(const json& j) { return j.type_name(); }
 
 float number(const json& j, const std::string& p) {
     if (!j.is_number()) fail(p, "a number, found " + typeName(j));
-    return j.get<float>();
+    // 1e39 would become infinity as a float.
+    double d = j.get<double>();
+    if (!(std::abs(d) <= double(std::numeric_limits<float>::max())))
+        fail(p, "a number within the range of a float (at most 3.4e38)");
+    return float(d);
 }
 int integer(const json& j, const std::string& p) {
     if (!j.is_number_integer()) fail(p, "an integer, found " + typeName(j));
+    // 4294967297 would wrap round to 1 as an int.
+    constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(hi)
+                                       : j.get<int64_t>() >= lo && j.get<int64_t>() <= hi;
+    if (!fits) fail(p, "an integer from " + std::to_string(lo) + " to " + std::to_string(hi));
     return j.get<int>();
 }
 bool boolean(const json& j, const std::string& p) {
@@ -88,6 +86,55 @@ Color color(const json& j, const std::string& p) {
     return {v[0], v[1], v[2], v.size() > 3 ? v[3] : 1.0f};
 }
 
+// Parses a whole file's text. The standard lets a key appear twice and the
+// parser would keep the last one silently: in a scene that hides a mistake.
+json parseJson(const std::string& text) {
+    struct Level {
+        bool object;
+        size_t index = 0;  // of the element being read, in an array
+        std::string key;   // being read, in an object
+        std::set<std::string> keys;
+    };
+    std::vector<Level> levels;
+    std::string duplicate;  // the pointer of the first key seen twice
+    auto elementDone = [&] {
+        if (!levels.empty() && !levels.back().object) ++levels.back().index;
+    };
+    auto where = [&] {
+        std::string p;
+        for (auto& l : levels) p = l.object ? ptr(p, l.key) : ptr(p, l.index);
+        return p;
+    };
+    json::parser_callback_t watch = [&](int, json::parse_event_t ev, json& parsed) {
+        switch (ev) {
+            case json::parse_event_t::object_start: levels.push_back({true, 0, {}, {}}); break;
+            case json::parse_event_t::array_start: levels.push_back({false, 0, {}, {}}); break;
+            case json::parse_event_t::key:
+                levels.back().key = parsed.get<std::string>();
+                if (!levels.back().keys.insert(levels.back().key).second && duplicate.empty()) duplicate = where();
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                levels.pop_back();
+                elementDone();
+                break;
+            case json::parse_event_t::value: elementDone(); break;
+        }
+        return true;
+    };
+    json root;
+    try {
+        root = json::parse(text, watch);
+    } catch (const json::parse_error& e) {
+        fail("(byte " + std::to_string(e.byte) + ")", "well-formed JSON");
+    } catch (const json::exception&) {
+        // A number too large for a double is reported as out of range, not as a parse error.
+        fail("(a number)", "well-formed JSON with every number within range");
+    }
+    if (!duplicate.empty()) fail(duplicate, "each key once in its object, found twice");
+    return root;
+}
+
 // Only the listed keys may appear: a typo in a scene is a fault, not a silent default.
 void onlyKeys(const json& j, const std::string& p, const std::vector<const char*>& keys) {
     if (!j.is_object()) fail(p, "an object, found " + typeName(j));
@@ -117,6 +164,15 @@ const std::vector<const char*>& objectKeys() {
 bool fileExists(const std::string& path) {
     std::ifstream f(path);
     return f.good();
+}
+
+// Far above anything a real scene needs; the limits keep a hostile file from
+// exhausting the stack (nesting) or the memory of the text renderer (labels).
+constexpr int kMaxChildLevels = 64;
+constexpr size_t kMaxLabelBytes = 1000;
+
+std::string errorLine(const std::string& file, const Fail& f) {
+    return oneLine(file + ": " + (f.pointer.empty() ? "/" : f.pointer) + ": expected " + f.expected);
 }
 
 struct Parser {
@@ -152,6 +208,7 @@ struct Parser {
         if (j.contains("color")) s.color = color(j["color"], ptr(p, "color"));
         if (j.contains("order")) s.order = integer(j["order"], ptr(p, "order"));
         if (j.contains("size")) s.setSize(vec2(j["size"], ptr(p, "size")));
+        if (s.size.x < 0 || s.size.y < 0) fail(ptr(p, "size"), "a size with no negative side");
         if (j.contains("material")) s.material = string(j["material"], ptr(p, "material"));
         if (j.contains("flipX")) s.flipX = boolean(j["flipX"], ptr(p, "flipX"));
         if (!s.art.empty()) scene.artKeys.push_back(s.art);
@@ -188,7 +245,10 @@ struct Parser {
     void read(const json& j, const std::string& p, const Components&, Label& l) {
         onlyKeys(j, p, {"text", "size", "color", "order"});
         if (j.contains("text")) l.text = string(j["text"], ptr(p, "text"));
+        if (l.text.size() > kMaxLabelBytes)
+            fail(ptr(p, "text"), "a text of at most " + std::to_string(kMaxLabelBytes) + " bytes");
         if (j.contains("size")) l.size = number(j["size"], ptr(p, "size"));
+        if (l.size < 0) fail(ptr(p, "size"), "a text size of 0 or more");
         if (j.contains("color")) l.color = color(j["color"], ptr(p, "color"));
         if (j.contains("order")) l.order = integer(j["order"], ptr(p, "order"));
     }
@@ -307,8 +367,8 @@ struct Parser {
                     for (size_t i = 0; i < info.enumNames.size(); ++i)
                         if (info.enumNames[i] == s) f.value = int(i);
                     if (!std::holds_alternative<int>(f.value)) fail(p, "one of " + names);
-                } else if (j.is_number_integer() && j.get<int>() >= 0 && j.get<int>() < int(info.enumNames.size())) {
-                    f.value = j.get<int>();
+                } else if (j.is_number_unsigned() && j.get<uint64_t>() < info.enumNames.size()) {
+                    f.value = int(j.get<uint64_t>());
                 } else {
                     fail(p, "one of " + names);
                 }
@@ -323,7 +383,7 @@ struct Parser {
         if (!j.contains("class")) fail(ptr(p, "class"), "a behaviour class name");
         std::string cls = string(j["class"], ptr(p, "class"));
         const ClassInfo* info = registry.find(cls);
-        if (!info) fail(ptr(p, "class"), "a known behaviour class, not '" + cls + "'");
+        if (!info) fail(ptr(p, "class"), "a known behaviour class, not '" + shownName(cls) + "'");
         SceneData::BehaviourData b{info, {}};
         if (j.contains("fields")) {
             const json& fs = j["fields"];
@@ -331,21 +391,23 @@ struct Parser {
             if (!fs.is_object()) fail(fp, "an object of editor values");
             for (auto it = fs.begin(); it != fs.end(); ++it) {
                 const FieldInfo* fi = info->field(it.key());
-                if (!fi) fail(ptr(fp, it.key()), "an editor field of " + cls + ", not '" + it.key() + "'");
+                if (!fi) fail(ptr(fp, it.key()), "an editor field of " + cls + ", not '" + shownName(it.key()) + "'");
                 b.fields.push_back(field(*fi, it.value(), ptr(fp, it.key())));
             }
         }
         return b;
     }
 
-    void object(const json& j, const std::string& p, int parent) {
+    void object(const json& j, const std::string& p, int parent, int level) {
+        if (level > kMaxChildLevels)
+            fail(p, "at most " + std::to_string(kMaxChildLevels) + " levels of children");
         onlyKeys(j, p, objectKeys());
         SceneData::ObjectDef o;
         if (!j.contains("name")) fail(ptr(p, "name"), "the object's name");
         o.name = string(j["name"], ptr(p, "name"));
         o.id = j.contains("id") ? string(j["id"], ptr(p, "id")) : o.name;
         if (!ids.insert(o.id).second)
-            fail(ptr(p, j.contains("id") ? "id" : "name"), "a unique object id, '" + o.id + "' is used twice");
+            fail(ptr(p, j.contains("id") ? "id" : "name"), "a unique object id, '" + shownName(o.id) + "' is used twice");
         o.parent = parent;
         if (j.contains("tag")) o.tag = string(j["tag"], ptr(p, "tag"));
         if (j.contains("active")) o.active = boolean(j["active"], ptr(p, "active"));
@@ -367,25 +429,25 @@ struct Parser {
         if (j.contains("children")) {
             const json& cs = j["children"];
             if (!cs.is_array()) fail(ptr(p, "children"), "an array of objects");
-            for (size_t i = 0; i < cs.size(); ++i) object(cs[i], ptr(ptr(p, "children"), i), int(index));
+            for (size_t i = 0; i < cs.size(); ++i) object(cs[i], ptr(ptr(p, "children"), i), int(index), level + 1);
         }
     }
 
     void finish() {
         for (auto& r : refs)
-            if (!r.id.empty() && !ids.count(r.id)) fail(r.pointer, "the id of an object in this scene, not '" + r.id + "'");
+            if (!r.id.empty() && !ids.count(r.id)) fail(r.pointer, "the id of an object in this scene, not '" + shownName(r.id) + "'");
         for (auto& b : bindings) {
             const Binding& bind = scene.objects[b.object].button->onClick[b.binding];
             const SceneData::ObjectDef* target = nullptr;
             for (auto& o : scene.objects)
                 if (o.id == bind.targetId) target = &o;
-            if (!target) fail(ptr(b.pointer, "target"), "the id of an object in this scene, not '" + bind.targetId + "'");
+            if (!target) fail(ptr(b.pointer, "target"), "the id of an object in this scene, not '" + shownName(bind.targetId) + "'");
             const MethodInfo* found = nullptr;
             for (auto& bd : target->behaviours)
                 if (auto* m = bd.cls->method(bind.method)) found = m;
             if (!found)
                 fail(ptr(b.pointer, "method"),
-                     "a method of a behaviour on '" + bind.targetId + "', not '" + bind.method + "'");
+                     "a method of a behaviour on '" + shownName(bind.targetId) + "', not '" + shownName(bind.method) + "'");
             if (found->takesString != bind.hasArg)
                 fail(ptr(b.pointer, found->takesString ? "arg" : "arg"),
                      found->takesString ? "a string \"arg\" for " + bind.method : "no \"arg\": " + bind.method + " takes none");
@@ -408,30 +470,18 @@ bool safeAssetPath(const std::string& p) {
 
 std::variant<SceneData, SceneError> parseSceneText(const std::string& text, const std::string& displayName,
                                                    const std::string& assetsDir, const Registry& registry) {
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        // Parse again with exceptions on, for the position of the fault.
-        try {
-            json again = json::parse(text);
-        } catch (const json::parse_error& e) {
-            return SceneError{displayName + ": (byte " + std::to_string(e.byte) + "): expected well-formed JSON"};
-        } catch (const json::exception&) {
-            // A number too large for a double is reported as out of range, not as a parse error.
-            return SceneError{displayName + ": (a number): expected well-formed JSON with every number within range"};
-        }
-        return SceneError{displayName + ": expected well-formed JSON"};
-    }
     Parser parser{assetsDir, registry, {}, {}, {}, {}};
     parser.scene.file = displayName;
     try {
+        json root = parseJson(text);
         onlyKeys(root, "", {"name", "backdrop", "objects"});
         if (root.contains("name")) parser.scene.name = string(root["name"], "/name");
         if (root.contains("backdrop")) parser.scene.backdrop = color(root["backdrop"], "/backdrop");
         if (!root.contains("objects") || !root["objects"].is_array()) fail("/objects", "an array of objects");
-        for (size_t i = 0; i < root["objects"].size(); ++i) parser.object(root["objects"][i], ptr("/objects", i), -1);
+        for (size_t i = 0; i < root["objects"].size(); ++i) parser.object(root["objects"][i], ptr("/objects", i), -1, 0);
         parser.finish();
     } catch (const Fail& f) {
-        return SceneError{oneLine(displayName + ": " + (f.pointer.empty() ? "/" : f.pointer) + ": expected " + f.expected)};
+        return SceneError{errorLine(displayName, f)};
     }
     return std::move(parser.scene);
 }
@@ -446,20 +496,41 @@ std::variant<SceneData, SceneError> parseSceneFile(const std::string& path, cons
 }
 
 std::optional<std::string> SceneLibrary::loadIndex() {
+    files_.clear();
+    indexError_.reset();
     std::string path = assetsDir_ + "/scenes/index.json";
-    std::ifstream f(path);
-    if (!f) return std::nullopt;  // a tree without scenes (tests) is fine
-    json j = json::parse(f, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
-        return path + ": /scenes: expected an array of scene files by build index";
-    const json& s = j["scenes"];
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i].is_null()) continue;
-        if (!s[i].is_string() || !safeAssetPath(s[i].get<std::string>()))
-            return path + ": /scenes/" + std::to_string(i) + ": expected a scene file name inside scenes/, or null";
-        files_[int(i)] = assetsDir_ + "/scenes/" + s[i].get<std::string>();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return std::nullopt;  // a tree without scenes (tests) is fine
+    // Checked like a scene file, and whole: a bad table leaves no scene at all.
+    std::map<int, std::string> files;
+    try {
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream text;
+        if (!(f && text << f.rdbuf())) fail("/", "a readable index of scene files");
+        json j = parseJson(text.str());
+        onlyKeys(j, "", {"scenes"});
+        if (!j.contains("scenes") || !j["scenes"].is_array()) fail("/scenes", "an array of scene files by build index");
+        const json& s = j["scenes"];
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i].is_null()) continue;
+            std::string p = ptr("/scenes", i);
+            if (!s[i].is_string() || !safeAssetPath(s[i].get<std::string>()))
+                fail(p, "a scene file name inside scenes/, or null");
+            std::string file = assetsDir_ + "/scenes/" + s[i].get<std::string>();
+            if (!fileExists(file) || std::filesystem::is_directory(file, ec))
+                fail(p, "an existing scene file scenes/" + shownName(s[i].get<std::string>()));
+            files[int(i)] = file;
+        }
+    } catch (const Fail& f) {
+        indexError_ = errorLine(path, f);
+        return indexError_;
     }
+    files_ = std::move(files);
     return std::nullopt;
+}
+
+std::string SceneLibrary::missing(int index) const {
+    return indexError_ ? *indexError_ : "no scene at build index " + std::to_string(index);
 }
 
 std::optional<std::string> SceneLibrary::fileFor(int index) const {

@@ -61,8 +61,11 @@ bool safeAssetPath(const std::string& p);
 class SceneLibrary {
 public:
     explicit SceneLibrary(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {}
-    // The build table; an error line when the index file itself is bad.
+    // The build table; an error line when the index file itself is bad (then
+    // the table is empty, and that line is what a load of any index reports).
     std::optional<std::string> loadIndex();
+    // Why there is no scene at this index, as a load reports it.
+    std::string missing(int index) const;
     const std::string& assetsDir() const { return assetsDir_; }
     std::optional<std::string> fileFor(int index) const;  // full path
     int count() const { return int(files_.size()); }
@@ -73,6 +76,7 @@ public:
 private:
     std::string assetsDir_;
     std::map<int, std::string> files_;
+    std::optional<std::string> indexError_;
 };
 
 // Creates the scene's objects in the engine (the previous scene already gone).

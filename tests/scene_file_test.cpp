@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,24 @@ const Case kBad[] = {
      "/objects/0/a~1b: expected one of the keys"},
     {"colour out of range", R"({"objects": [{"name": "a", "sprite": {"color": [1, 2, 1]}}]})",
      "/objects/0/sprite/color/1: expected a colour channel from 0 to 1"},
+    {"a number beyond a float", R"({"objects": [{"name": "a", "position": [0, 1e39]}]})",
+     "/objects/0/position/1: expected a number within the range of a float"},
+    {"an integer beyond an int", R"({"objects": [{"name": "a", "sprite": {"order": 4294967297}}]})",
+     "/objects/0/sprite/order: expected an integer from -2147483648 to 2147483647"},
+    {"a negative integer beyond an int", R"({"objects": [{"name": "a", "label": {"order": -2147483649}}]})",
+     "/objects/0/label/order: expected an integer from"},
+    {"an enum index that would wrap round", R"({"objects": [{"name": "a", "behaviours": [{"class": "Probe", "fields": {"side": 4294967296}}]}]})",
+     "/objects/0/behaviours/0/fields/side: expected one of Top, Bottom"},
+    {"negative sprite size", R"({"objects": [{"name": "a", "sprite": {"size": [1, -1]}}]})",
+     "/objects/0/sprite/size: expected a size with no negative side"},
+    {"negative label size", R"({"objects": [{"name": "a", "label": {"text": "hi", "size": -0.5}}]})",
+     "/objects/0/label/size: expected a text size of 0 or more"},
+    {"a key given twice", R"({"objects": [{"name": "a"}, {"name": "b", "sprite": {"order": 1, "order": 2}}]})",
+     "/objects/1/sprite/order: expected each key once in its object, found twice"},
+    {"a top key given twice", R"({"objects": [], "name": "x", "objects": []})",
+     "/objects: expected each key once in its object, found twice"},
+    {"a key given twice in an array's later element", R"({"objects": [[], {"name": "a", "tag": "x", "tag": "y"}]})",
+     "/objects/1/tag: expected each key once in its object, found twice"},
 };
 
 TEST(SceneFile, EveryFaultIsOneClearLine) {
@@ -79,6 +98,113 @@ TEST(SceneFile, EveryFaultIsOneClearLine) {
         std::string want = std::string("t.json: ") + c.error;
         EXPECT_EQ(e->message.substr(0, want.size()), want) << c.what;
         EXPECT_EQ(e->message.find('\n'), std::string::npos) << c.what;
+    }
+}
+
+// Objects nested `levels` deep under one root.
+std::string nested(int levels) {
+    std::string text = R"({"objects": [{"name": "o0")";
+    for (int i = 1; i <= levels; ++i) text += R"(, "children": [{"name": "o)" + std::to_string(i) + "\"";
+    for (int i = 1; i <= levels; ++i) text += "}]";
+    return text + "}]}";
+}
+
+TEST(SceneFile, LimitsFarAboveAnyRealSceneAreOneLineFaults) {
+    th::Registry reg;
+    probe::registerAll(reg);
+    auto error = [&](const std::string& text) {
+        auto r = th::parseSceneText(text, "t.json", assets(), reg);
+        auto* e = std::get_if<th::SceneError>(&r);
+        return e ? e->message : std::string();
+    };
+    EXPECT_EQ(error(nested(64)), "");
+    std::string deepest = "/objects/0";
+    for (int i = 0; i < 65; ++i) deepest += "/children/0";
+    EXPECT_EQ(error(nested(65)), "t.json: " + deepest + ": expected at most 64 levels of children");
+    // Deep enough to overflow the stack of a loader that walks it without a limit.
+    std::string deep = nested(20000);
+    EXPECT_NE(error(deep).find(": expected at most 64 levels of children"), std::string::npos);
+    std::string file = ::testing::TempDir() + "th-deep.json";
+    std::ofstream(file) << deep;
+    std::string cmd = std::string(TH_TINYHANDS) + " --assets " + assets() + " --check-scenes " + file + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int rc = pclose(p);
+    ASSERT_TRUE(WIFEXITED(rc)) << out;
+    EXPECT_EQ(WEXITSTATUS(rc), 4) << out;
+    EXPECT_NE(out.find(file + ": " + deepest + ": expected at most 64 levels of children\n"), std::string::npos) << out;
+
+    auto label = [](size_t bytes) {
+        return R"({"objects": [{"name": "a", "label": {"text": ")" + std::string(bytes, 'w') + R"("}}]})";
+    };
+    EXPECT_EQ(error(label(1000)), "");
+    EXPECT_EQ(error(label(1001)), "t.json: /objects/0/label/text: expected a text of at most 1000 bytes");
+
+    // A name from the file is cut in the error line, and stays on it.
+    std::string cls = "\\u001b[2J" + std::string(300, 'x');
+    std::string e = error(R"({"objects": [{"name": "a", "behaviours": [{"class": ")" + cls + R"("}]}]})");
+    EXPECT_EQ(e, "t.json: /objects/0/behaviours/0/class: expected a known behaviour class, not '\\u001b[2J" +
+                     std::string(76, 'x') + "...'");
+}
+
+// A copy of the fixture assets whose build table each case writes.
+struct TableDir {
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "th-table";
+    TableDir() {
+        namespace fs = std::filesystem;
+        fs::remove_all(dir);
+        fs::create_directories(dir / "scenes");
+        fs::create_directory_symlink(fs::path(assets()) / "art", dir / "art");
+        fs::create_directory_symlink(fs::path(assets()) / "sounds", dir / "sounds");
+        fs::copy_file(fs::path(assets()) / "scenes" / "plain.json", dir / "scenes" / "plain.json");
+        fs::create_directory(dir / "scenes" / "folder.json");
+    }
+    ~TableDir() { std::filesystem::remove_all(dir); }
+    std::string index() const { return (dir / "scenes" / "index.json").string(); }
+};
+
+TEST(SceneFile, TheBuildTableIsCheckedLikeASceneFileAndItsFaultIsWhatALoadSays) {
+    struct Table {
+        const char* what;
+        const char* text;
+        const char* error;  // after "<index file>: "; empty when the table is good
+    } cases[] = {
+        {"good", R"({"scenes": ["plain.json", null]})", ""},
+        {"malformed", R"({"scenes": [)", "(byte 13): expected well-formed JSON"},
+        {"unknown key", R"({"scenes": ["plain.json"], "note": "x"})", "/note: expected one of the keys scenes"},
+        {"a key twice", R"({"scenes": ["plain.json"], "scenes": []})", "/scenes: expected each key once in its object"},
+        {"not an array", R"({"scenes": "plain.json"})", "/scenes: expected an array of scene files by build index"},
+        {"not a name", R"({"scenes": [3]})", "/scenes/0: expected a scene file name inside scenes/, or null"},
+        {"leaves the folder", R"({"scenes": [null, "../scenes/plain.json"]})",
+         "/scenes/1: expected a scene file name inside scenes/, or null"},
+        {"no such file", R"({"scenes": ["plain.json", "gone.json"]})", "/scenes/1: expected an existing scene file scenes/gone.json"},
+        {"a folder", R"({"scenes": ["folder.json"]})", "/scenes/0: expected an existing scene file scenes/folder.json"},
+    };
+    th::Registry reg;
+    probe::registerAll(reg);
+    for (auto& c : cases) {
+        TableDir t;
+        std::ofstream(t.index()) << c.text;
+        th::SceneLibrary lib(t.dir.string());
+        auto fault = lib.loadIndex();
+        th::EngineConfig cfg;
+        cfg.assetsDir = t.dir.string();
+        th::Engine engine(reg, cfg);
+        std::string err;
+        bool loaded = engine.loadSceneNow(0, &err);
+        if (!*c.error) {
+            EXPECT_FALSE(fault) << c.what << ": " << *fault;
+            EXPECT_TRUE(loaded) << c.what << ": " << err;
+            continue;
+        }
+        std::string want = t.index() + ": " + c.error;
+        ASSERT_TRUE(fault) << c.what;
+        EXPECT_EQ(fault->substr(0, want.size()), want) << c.what;
+        EXPECT_EQ(lib.count(), 0) << c.what << ": a bad table holds no scene";
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_EQ(err, *fault) << c.what;
     }
 }
 
