@@ -303,8 +303,8 @@ TEST_F(Core, ScriptDumpShowsTheState) {
     EXPECT_TRUE(j.contains("log"));
 
     struct Bad {
-        const char* script;
-        const char* error;
+        std::string script;
+        std::string error;
     } bad[] = {
         {"frames x", "line 1: expected a frame count"},
         {"\n\nfly 1 2", "line 3: unknown command 'fly'"},
@@ -312,6 +312,12 @@ TEST_F(Core, ScriptDumpShowsTheState) {
         {"tap nobody", "line 1: strict mode: scene 'one': no object named 'nobody'"},
         {"load 9", "line 1: no scene at build index 9"},
         {"wait -1", "line 1: expected seconds"},
+        {"autoplay 9", "line 1: no scene at build index 9"},
+        {"autoplay 0 1e30", "line 1: expected seconds from 0 to 100000, found '1e30'"},
+        {"autoplay 0 -1", "line 1: expected seconds from 0 to 100000, found '-1'"},
+        // The script's words reach the error line escaped and cut.
+        {"\a\x1b[2J", "line 1: unknown command '\\u0007\\u001b[2J'"},
+        {"tap " + std::string(200, 'n'), "line 1: strict mode: scene 'one': no object named '" + std::string(80, 'n') + "...'"},
     };
     for (auto& b : bad) {
         std::ostringstream o2;
@@ -320,6 +326,7 @@ TEST_F(Core, ScriptDumpShowsTheState) {
             ADD_FAILURE() << b.script;
         } catch (const th::ScriptError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(b.error, 0), 0u) << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 200u) << e.what();
         }
     }
 }

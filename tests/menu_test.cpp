@@ -399,7 +399,8 @@ TEST_F(Menu, AutoplayWithoutSceneOneFillsTheBarAndFailsClearly) {
         h->runScript("autoplay 1 5\n", out);
         ADD_FAILURE() << "the script should fail";
     } catch (const th::ScriptError& err) {
-        EXPECT_EQ(std::string(err.what()), "line 1: autoplay did not reach scene 1 within 5 s of game time");
+        // There is no scene 1 to reach: refused before it plays.
+        EXPECT_EQ(std::string(err.what()), "line 1: no scene at build index 1");
     }
 }
 

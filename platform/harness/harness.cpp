@@ -8,6 +8,7 @@
 #include "../engine_internal.h"
 #include "../input/input.h"
 #include "../physics/triggers.h"
+#include "../scene_loader.h"
 #include "../tween/tweens.h"
 
 #ifndef TH_ASSETS_DIR
@@ -91,7 +92,7 @@ void Harness::release() {
 
 Vec2 Harness::objectPoint(const std::string& name) {
     Obj o = engine_->find(name);
-    if (!o) throw std::runtime_error("no object named '" + name + "'");
+    if (!o) throw std::runtime_error("no object named '" + shownName(name) + "'");
     // The middle of its collider when it has one: that is where a finger lands.
     if (auto* c = o.collider()) {
         Vec2 p = o.worldAffine().apply(c->offset);
@@ -115,7 +116,7 @@ void Harness::drag(const std::string& name, Vec2 world, int n) {
 void Harness::dragTo(const std::string& name, const std::string& other, int n) {
     Vec2 start = objectPoint(name);
     Obj t = engine_->find(other);
-    if (!t) throw std::runtime_error("no object named '" + other + "'");
+    if (!t) throw std::runtime_error("no object named '" + shownName(other) + "'");
     Vec3 tp = t.position();
     // Keep the grip: the dragged object's own point lands on the other's position.
     Vec3 op = engine_->find(name).position();
@@ -218,7 +219,7 @@ float toFloat(const std::string& s, int line, const char* what) {
         if (used != s.size() || !std::isfinite(f)) throw std::invalid_argument(s);
         return f;
     } catch (const std::exception&) {
-        throw ScriptError(line, std::string("expected ") + what + ", found '" + s + "'");
+        throw ScriptError(line, std::string("expected ") + what + ", found '" + shownName(s) + "'");
     }
 }
 int toInt(const std::string& s, int line, const char* what, int lo, int hi) {
@@ -229,7 +230,7 @@ int toInt(const std::string& s, int line, const char* what, int lo, int hi) {
         return int(v);
     } catch (const std::exception&) {
         throw ScriptError(line, std::string("expected ") + what + " from " + std::to_string(lo) + " to " +
-                                    std::to_string(hi) + ", found '" + s + "'");
+                                    std::to_string(hi) + ", found '" + shownName(s) + "'");
     }
 }
 }  // namespace
@@ -239,6 +240,12 @@ void Harness::runScript(const std::string& text, std::ostream& out) {
     std::string raw;
     int n = 0;
     constexpr int kMaxFrames = 10'000'000;
+    constexpr float kMaxSeconds = 1e5f;  // of game time, for one wait or one autoplay
+    auto seconds = [&](const std::string& s) {
+        float f = toFloat(s, n, "seconds");
+        if (f < 0 || f > kMaxSeconds) throw ScriptError(n, "expected seconds from 0 to 100000, found '" + shownName(s) + "'");
+        return f;
+    };
     while (std::getline(in, raw)) {
         ++n;
         auto hash = raw.find('#');
@@ -252,9 +259,7 @@ void Harness::runScript(const std::string& text, std::ostream& out) {
         try {
             if (cmd == "wait") {
                 need(2, 2, "wait SECONDS");
-                float s = toFloat(w[1], n, "seconds");
-                if (s < 0 || s > 1e5f) throw ScriptError(n, "expected seconds from 0 to 100000");
-                wait(s);
+                wait(seconds(w[1]));
             } else if (cmd == "frames") {
                 need(2, 2, "frames N");
                 frames(toInt(w[1], n, "a frame count", 0, kMaxFrames));
@@ -292,13 +297,15 @@ void Harness::runScript(const std::string& text, std::ostream& out) {
             } else if (cmd == "autoplay") {
                 need(2, 3, "autoplay N [MAX_SECONDS]");
                 int target = toInt(w[1], n, "a build index", 0, 1000);
-                double maxS = w.size() > 2 ? double(toFloat(w[2], n, "seconds")) : 600.0;
+                // It could never arrive at an index with no scene.
+                if (!engine_->scenes().fileFor(target)) throw ScriptError(n, engine_->scenes().missing(target));
+                double maxS = w.size() > 2 ? double(seconds(w[2])) : 600.0;
                 if (!autoplay) throw ScriptError(n, "this build has no autoplay player");
                 if (!autoplay(*this, target, maxS))
                     throw ScriptError(n, "autoplay did not reach scene " + w[1] + " within " +
                                              (w.size() > 2 ? w[2] : std::string("600")) + " s of game time");
             } else {
-                throw ScriptError(n, "unknown command '" + cmd +
+                throw ScriptError(n, "unknown command '" + shownName(cmd) +
                                          "' (wait, frames, press, move, release, tap, drag, back, load, dump, autoplay)");
             }
         } catch (const ScriptError&) {

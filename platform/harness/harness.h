@@ -14,9 +14,11 @@
 
 namespace th {
 
+// One line whatever the script held: control characters escaped, and the
+// script's own words cut (shownName) where a message quotes them.
 struct ScriptError : std::runtime_error {
     ScriptError(int line, const std::string& msg)
-        : std::runtime_error("line " + std::to_string(line) + ": " + msg), line(line) {}
+        : std::runtime_error("line " + std::to_string(line) + ": " + oneLine(msg)), line(line) {}
     int line;
 };
 
