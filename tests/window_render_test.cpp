@@ -240,6 +240,22 @@ TEST_F(Render, MissingArtWarnsOnceAndDrawsTheRest) {
     expectNear(at({2, 0}), kSwatch, 6);
 }
 
+TEST_F(Render, ATextTooLargeForATextureWarnsOnceAndDrawsTheRest) {
+    engine->setSceneInfo(0, "t", {1, 1, 1, 1});
+    engine->log().strict = false;
+    th::Label huge;
+    huge.text = std::string(1'000'000, 'w');
+    huge.size = 1;
+    engine->create("huge").data()->label = huge;
+    sprite("real", "fixture/swatch", {2, 0}, 1);
+    shoot();
+    shoot();
+    int warnings = 0;
+    for (auto& l : engine->log().lines()) warnings += l.text.find("label on 'huge' is too large to draw") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    expectNear(at({2, 0}), kSwatch, 6);
+}
+
 TEST(RenderViewport, KeepsTheViewHeightAndLetterboxesExtremeShapes) {
     auto wide = th::sdl::fitViewport(1280, 720);
     EXPECT_EQ(wide.w, 1280);

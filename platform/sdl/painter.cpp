@@ -179,7 +179,7 @@ void Painter::drawSprite(Engine& e, const ObjectData& d, const Affine& world, co
     }
 }
 
-void Painter::drawLabel(const ObjectData& d, const Affine& world, const Viewport& v) {
+void Painter::drawLabel(Engine& e, const ObjectData& d, const Affine& world, const Viewport& v) {
     const Label& l = *d.label;
     if (l.color.a <= 0 || l.size <= 0) return;
     float scale = std::sqrt(std::abs(world.a * world.d - world.b * world.c));
@@ -187,7 +187,12 @@ void Painter::drawLabel(const ObjectData& d, const Affine& world, const Viewport
     // few fonts and textures instead of making new ones every frame.
     float want = std::max(4.0f, l.size * v.pxPerUnit() * scale);
     int px = int(std::lround(std::pow(1.09f, std::round(std::log(want) / std::log(1.09f)))));
-    const TextCache::Entry* t = text_.get(l.text, px);
+    bool tooLarge = false;
+    const TextCache::Entry* t = text_.get(l.text, px, false, &tooLarge);
+    if (tooLarge)
+        warnOnce(e, "label:" + d.name,
+                 "scene '" + e.sceneName() + "': the label on '" + shownName(d.name) + "' is too large to draw (" +
+                     std::to_string(l.text.size()) + " bytes at " + std::to_string(px) + " px)");
     if (!t) return;
     float k = l.size / float(px);  // local units per texture pixel; the transform adds the scale
     float hw = float(t->w) * k / 2, hh = float(t->h) * k / 2;
@@ -242,7 +247,7 @@ void Painter::drawScene(Engine& e, const Viewport& v) {
     for (auto& it : items_) {
         const ObjectData& d = *e.core().handle(it.index).data();
         if (it.sub == 0) drawSprite(e, d, it.world, v);
-        else if (it.sub == 1) drawLabel(d, it.world, v);
+        else if (it.sub == 1) drawLabel(e, d, it.world, v);
         else drawParticles(e, it.index, d, it.world, v);
     }
     flush();

@@ -65,7 +65,7 @@ private:
     };
     void collect(Engine& e, uint32_t index, const Affine& parent, std::vector<Item>& out);
     void drawSprite(Engine& e, const ObjectData& d, const Affine& world, const Viewport& v);
-    void drawLabel(const ObjectData& d, const Affine& world, const Viewport& v);
+    void drawLabel(Engine& e, const ObjectData& d, const Affine& world, const Viewport& v);
     void drawParticles(Engine& e, uint32_t index, const ObjectData& d, const Affine& world, const Viewport& v);
     void quad(SDL_Texture* tex, const Affine& world, const Viewport& v, float x0, float y0, float x1, float y1,
               float u0, float v0, float u1, float v1, SDL_Color c);

@@ -91,19 +91,43 @@ TTF_Font* TextCache::font(int px, bool bold) {
     return f;
 }
 
-const TextCache::Entry* TextCache::get(const std::string& text, int px, bool bold) {
+namespace {
+
+// The size wrapped rendering with no width limit makes: one row per '\n'.
+bool measure(TTF_Font* f, const std::string& text, long& w, long& h) {
+    w = 0;
+    long rows = 0;
+    for (size_t at = 0; at <= text.size(); ++rows) {
+        size_t end = std::min(text.find('\n', at), text.size());
+        int lw = 0, lh = 0;
+        if (end > at && TTF_SizeUTF8(f, text.substr(at, end - at).c_str(), &lw, &lh) != 0) return false;
+        w = std::max(w, long(lw));
+        at = end + 1;
+    }
+    h = rows * long(TTF_FontLineSkip(f));
+    return true;
+}
+
+}  // namespace
+
+const TextCache::Entry* TextCache::get(const std::string& text, int px, bool bold, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     if (text.empty()) return nullptr;
     px = std::clamp(px, 4, 400);
     Key k{text, px, bold};
     auto it = cache_.find(k);
     if (it != cache_.end()) {
         it->second.used = true;
+        if (tooLarge) *tooLarge = it->second.tooLarge;
         return it->second.e.tex ? &it->second.e : nullptr;
     }
     Slot s;
     if (TTF_Font* f = font(px, bold)) {
+        long w = 0, h = 0;
+        s.tooLarge = !measure(f, text, w, h) || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels;
         // Wrapped rendering with no width limit breaks lines only at '\n'.
-        SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+        SDL_Surface* surf =
+            s.tooLarge ? nullptr : TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
         if (surf) {
             s.e.tex = SDL_CreateTextureFromSurface(r_, surf);
             s.e.w = surf->w;
@@ -116,6 +140,7 @@ const TextCache::Entry* TextCache::get(const std::string& text, int px, bool bol
         }
     }
     auto& slot = cache_[k] = s;
+    if (tooLarge) *tooLarge = slot.tooLarge;
     return slot.e.tex ? &slot.e : nullptr;
 }
 

@@ -31,8 +31,13 @@ public:
     TextCache& operator=(const TextCache&) = delete;
 
     // White text (tint it with the texture's colour mod or vertex colours); null
-    // when the font cannot be opened (logged once by the caller through error()).
-    const Entry* get(const std::string& text, int px, bool bold = false);
+    // when the font cannot be opened (logged once by the caller through error())
+    // or when the text would need a texture above kMaxSide or kMaxPixels (then
+    // `tooLarge` is set, for the caller to say so).
+    const Entry* get(const std::string& text, int px, bool bold = false, bool* tooLarge = nullptr);
+    // No real text comes near these; a hostile one would take gigabytes.
+    static constexpr int kMaxSide = 8192;
+    static constexpr long kMaxPixels = 16L << 20;
     // Frees strings not asked for since the previous call (once a frame).
     void endFrame();
     const std::string& error() const { return error_; }
@@ -51,6 +56,7 @@ private:
     struct Slot {
         Entry e;
         bool used = true;
+        bool tooLarge = false;
     };
     SDL_Renderer* r_;
     std::string fontFile_;
