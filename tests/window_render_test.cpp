@@ -80,6 +80,12 @@ protected:
         return o;
     }
 
+    int logged(const std::string& text) const {
+        int n = 0;
+        for (auto& l : engine->log().lines()) n += l.text.find(text) != std::string::npos;
+        return n;
+    }
+
     std::unique_ptr<th::Engine> engine;
     std::unique_ptr<th::sdl::Screenshots> shots;
     fs::path dir;
@@ -234,9 +240,7 @@ TEST_F(Render, MissingArtWarnsOnceAndDrawsTheRest) {
     sprite("real", "fixture/swatch", {2, 0}, 1);
     shoot();
     shoot();
-    int warnings = 0;
-    for (auto& l : engine->log().lines()) warnings += l.text.find("nowhere/nothing") != std::string::npos;
-    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(logged("nowhere/nothing"), 1);
     expectNear(at({2, 0}), kSwatch, 6);
 }
 
@@ -250,9 +254,7 @@ TEST_F(Render, ATextTooLargeForATextureWarnsOnceAndDrawsTheRest) {
     sprite("real", "fixture/swatch", {2, 0}, 1);
     shoot();
     shoot();
-    int warnings = 0;
-    for (auto& l : engine->log().lines()) warnings += l.text.find("label on 'huge' is too large to draw") != std::string::npos;
-    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(logged("label on 'huge' is too large to draw"), 1);
     expectNear(at({2, 0}), kSwatch, 6);
 }
 
