@@ -124,7 +124,7 @@ TEST(SceneFile, LimitsFarAboveAnyRealSceneAreOneLineFaults) {
     // Deep enough to overflow the stack of a loader that walks it without a limit.
     std::string deep = nested(20000);
     EXPECT_NE(error(deep).find(": expected at most 64 levels of children"), std::string::npos);
-    std::string file = ::testing::TempDir() + "th-deep.json";
+    std::string file = ::testing::TempDir() + "th-deep-" + std::to_string(::getpid()) + ".json";
     std::ofstream(file) << deep;
     std::string cmd = std::string(TH_TINYHANDS) + " --assets " + assets() + " --check-scenes " + file + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
@@ -132,6 +132,7 @@ TEST(SceneFile, LimitsFarAboveAnyRealSceneAreOneLineFaults) {
     char buf[4096];
     while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
     int rc = pclose(p);
+    std::filesystem::remove(file);
     ASSERT_TRUE(WIFEXITED(rc)) << out;
     EXPECT_EQ(WEXITSTATUS(rc), 4) << out;
     EXPECT_NE(out.find(file + ": " + deepest + ": expected at most 64 levels of children\n"), std::string::npos) << out;
@@ -151,7 +152,7 @@ TEST(SceneFile, LimitsFarAboveAnyRealSceneAreOneLineFaults) {
 
 // A copy of the fixture assets whose build table each case writes.
 struct TableDir {
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "th-table";
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("th-table-" + std::to_string(::getpid()));
     TableDir() {
         namespace fs = std::filesystem;
         fs::remove_all(dir);
