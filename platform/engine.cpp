@@ -21,8 +21,8 @@ Engine::Engine(const Registry& registry, EngineConfig config)
     triggers_ = std::make_unique<Triggers>(*this);
     scenes_ = std::make_unique<SceneLibrary>(config_.assetsDir);
     services_.setLogger([this](const std::string& s) { log_.warn(s); });
-    if (!config_.assetsDir.empty())
-        if (auto err = scenes_->loadIndex()) log_.error(*err);
+    // A broken table is not logged here: every load reports its fault.
+    if (!config_.assetsDir.empty()) scenes_->loadIndex();
 }
 
 Engine::~Engine() {

@@ -93,7 +93,8 @@ TEST(Cli, ErrorsAreOneClearMessageWithADocumentedCode) {
     std::string badIndex = scratch(assetsWithIndex("bad-index", "{\"scenes\": ["));
     std::string farIndex = "{\"scenes\": [\"menu.json\"";
     for (int i = 1; i < 70; ++i) farIndex += ", null";
-    std::string far = scratch(assetsWithIndex("far-index", farIndex + ", \"missing.json\"]}"));
+    std::string far = scratch(assetsWithIndex("far-index", farIndex + ", \"broken.json\"]}"));
+    std::ofstream(far + "/scenes/broken.json") << "{}";
     struct Case {
         const char* what;
         std::string args;
@@ -126,10 +127,10 @@ TEST(Cli, ErrorsAreOneClearMessageWithADocumentedCode) {
         // Clip names stay inside the sounds folder, as scene assets do.
         {"clip outside the assets", "--render-sound ../../../etc/passwd out.wav", 2, "--render-sound needs a clip name"},
         {"clip by absolute path", "--render-sound /etc/passwd out.wav", 2, "--render-sound needs a clip name"},
-        // The build table's own fault is told, then what it leads to.
-        {"broken build table", "--headless --assets " + badIndex, 4, "index.json: /scenes", 2},
-        {"broken build table, checker", "--check-scenes --assets " + badIndex, 4, "index.json: /scenes"},
-        {"the checker reads the whole table", "--check-scenes --assets " + far, 4, "missing.json", 2},
+        // The build table's own fault is what the load says.
+        {"broken build table", "--headless --assets " + badIndex, 4, "index.json: (byte 13): expected well-formed JSON"},
+        {"broken build table, checker", "--check-scenes --assets " + badIndex, 4, "index.json: (byte 13): expected well-formed JSON"},
+        {"the checker reads the whole table", "--check-scenes --assets " + far, 4, "broken.json: /objects: expected", 2},
     };
     for (auto& c : cases) {
         Outcome r = run(c.args);
