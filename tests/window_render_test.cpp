@@ -245,7 +245,7 @@ TEST_F(Render, MissingArtWarnsOnceAndDrawsTheRest) {
 }
 
 TEST_F(Render, ATextTooLargeForATextureWarnsOnceAndDrawsTheRest) {
-    engine->setSceneInfo(0, "t", {1, 1, 1, 1});
+    engine->core().setSceneInfo(0, "t", {1, 1, 1, 1});
     engine->log().strict = false;
     th::Label huge;
     huge.text = std::string(1'000'000, 'w');
