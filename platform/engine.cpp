@@ -428,68 +428,69 @@ void EngineCore::setSceneInfo(int index, std::string name, Color backdrop) {
 
 // ---- sound, particles, materials --------------------------------------------
 
+namespace {
+// A sound or burst that does not loop stops playing at its end time.
+bool playingAt(bool& playing, bool loop, double endsAt, double now) {
+    if (playing && !loop && now >= endsAt - 1e-9) playing = false;
+    return playing;
+}
+}  // namespace
+
 void EngineCore::soundPlay(Obj o) {
-    auto* d = o.data();
-    if (!d || !d->sound) return missingComponent(o, "sound");
-    auto& s = *d->sound;
-    if (s.voice && engine_.audio_) engine_.audio_->stop(s.voice);
-    s.playing = true;
-    s.endsAt = engine_.time_ + double(s.length);
-    s.voice = engine_.audio_ ? engine_.audio_->play(s.clip, s.volume, s.loop) : 0;
+    Sound* s = componentOf(o, &Components::sound);
+    if (!s) return missingComponent(o, "sound");
+    if (s->voice && engine_.audio_) engine_.audio_->stop(s->voice);
+    s->playing = true;
+    s->endsAt = engine_.time_ + double(s->length);
+    s->voice = engine_.audio_ ? engine_.audio_->play(s->clip, s->volume, s->loop) : 0;
 }
 
 void EngineCore::soundStop(Obj o) {
-    auto* d = o.data();
-    if (!d || !d->sound) return missingComponent(o, "sound");
-    auto& s = *d->sound;
-    if (s.voice && engine_.audio_) engine_.audio_->stop(s.voice);
-    s.voice = 0;
-    s.playing = false;
+    Sound* s = componentOf(o, &Components::sound);
+    if (!s) return missingComponent(o, "sound");
+    if (s->voice && engine_.audio_) engine_.audio_->stop(s->voice);
+    s->voice = 0;
+    s->playing = false;
 }
 
 bool EngineCore::soundPlaying(Obj o) {
-    auto* d = o.data();
-    if (!d || !d->sound) {
+    Sound* s = componentOf(o, &Components::sound);
+    if (!s) {
         missingComponent(o, "sound");
         return false;
     }
-    auto& s = *d->sound;
-    if (s.playing && !s.loop && engine_.time_ >= s.endsAt - 1e-9) s.playing = false;
-    return s.playing;
+    return playingAt(s->playing, s->loop, s->endsAt, engine_.time_);
 }
 
 void EngineCore::particlesPlay(Obj o) {
-    auto* d = o.data();
-    if (!d || !d->particles) return missingComponent(o, "particle system");
-    auto& p = *d->particles;
-    p.playing = true;
-    p.startedAt = engine_.time_;
-    p.endsAt = engine_.time_ + double(p.duration);
-    p.seed = uint32_t(++particleSeed_ * 2654435761u);
+    Particles* p = componentOf(o, &Components::particles);
+    if (!p) return missingComponent(o, "particle system");
+    p->playing = true;
+    p->startedAt = engine_.time_;
+    p->endsAt = engine_.time_ + double(p->duration);
+    p->seed = uint32_t(++particleSeed_ * 2654435761u);
 }
 
 void EngineCore::particlesStop(Obj o) {
-    auto* d = o.data();
-    if (!d || !d->particles) return missingComponent(o, "particle system");
-    d->particles->playing = false;
+    Particles* p = componentOf(o, &Components::particles);
+    if (!p) return missingComponent(o, "particle system");
+    p->playing = false;
 }
 
 bool EngineCore::particlesPlaying(Obj o) {
-    auto* d = o.data();
-    if (!d || !d->particles) {
+    Particles* p = componentOf(o, &Components::particles);
+    if (!p) {
         missingComponent(o, "particle system");
         return false;
     }
-    auto& p = *d->particles;
-    if (p.playing && !p.loop && engine_.time_ >= p.endsAt - 1e-9) p.playing = false;
-    return p.playing;
+    return playingAt(p->playing, p->loop, p->endsAt, engine_.time_);
 }
 
 void EngineCore::missingComponent(Obj o, const char* component) {
     auto* d = o.data();
     if (!d) return;  // a dead handle is quietly nothing
     engine_.log_.faultOnce(std::string("component:") + component + ":" + engine_.sceneName_ + ":" + d->name,
-                   "scene '" + engine_.sceneName_ + "': object '" + d->name + "' has no " + component);
+                           "scene '" + engine_.sceneName_ + "': object '" + d->name + "' has no " + component);
 }
 
 Vec2 Engine::materialOffset(const std::string& material) const {

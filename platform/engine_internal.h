@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,13 @@ inline Affine localAffine(const ObjectData& d) {
     }
     return {d.cosRot * d.localScale.x, d.sinRot * d.localScale.x, -d.sinRot * d.localScale.y,
             d.cosRot * d.localScale.y, d.localPos.x, d.localPos.y};
+}
+
+// The object's own component, or nullptr (also for a dead handle).
+template <class C>
+C* componentOf(const Obj& o, std::optional<C> Components::*member) {
+    ObjectData* d = o.data();
+    return d && d->*member ? &*(d->*member) : nullptr;
 }
 
 // The object table and the behaviours' life cycle, owned by the Engine.
@@ -110,11 +118,6 @@ public:
     void particlesStop(Obj o);
     bool particlesPlaying(Obj o);
     void missingComponent(Obj o, const char* component);
-    // What a missing component's accessor hands out: written to, then thrown away.
-    Sprite& scratchSprite() { return scratchSprite_ = Sprite{}; }
-    Label& scratchLabel() { return scratchLabel_ = Label{}; }
-    Button& scratchButton() { return scratchButton_ = Button{}; }
-    BoxCollider& scratchCollider() { return scratchCollider_ = BoxCollider{}; }
 
     // The scene loader's side: the previous scene goes, the new one is named.
     void clearSceneObjects();
@@ -151,11 +154,6 @@ private:
     uint64_t behaviourSerial_ = 0;
     uint64_t particleSeed_ = 0;
     bool removedAny_ = false;
-
-    Sprite scratchSprite_;
-    Label scratchLabel_;
-    Button scratchButton_;
-    BoxCollider scratchCollider_;
 };
 
 }  // namespace th

@@ -199,62 +199,31 @@ void Obj::keepAcrossLoads() {
     d->persistent = true;
 }
 
-bool Obj::hasSprite() const {
-    auto* d = data();
-    return d && d->sprite;
+namespace {
+// The object's own component, or a scratch value that is written to and thrown
+// away; a missing one on a live object is a scene fault, logged once.
+template <class C>
+C& ownOrScratch(const Obj& o, std::optional<C> Components::*member, const char* what) {
+    if (C* c = componentOf(o, member)) return *c;
+    if (o.engine()) o.engine()->core().missingComponent(o, what);
+    static C scratch;
+    return scratch = C{};
 }
-Sprite& Obj::sprite() const {
-    auto* d = data();
-    if (d && d->sprite) return *d->sprite;
-    if (e_) {
-        e_->core().missingComponent(*this, "sprite");
-        return e_->core().scratchSprite();
-    }
-    static Sprite none;
-    return none = Sprite{};
-}
-Label& Obj::label() const {
-    auto* d = data();
-    if (d && d->label) return *d->label;
-    if (e_) {
-        e_->core().missingComponent(*this, "text label");
-        return e_->core().scratchLabel();
-    }
-    static Label none;
-    return none = Label{};
-}
-bool Obj::hasButton() const {
-    auto* d = data();
-    return d && d->button;
-}
-Button& Obj::button() const {
-    auto* d = data();
-    if (d && d->button) return *d->button;
-    if (e_) {
-        e_->core().missingComponent(*this, "button");
-        return e_->core().scratchButton();
-    }
-    static Button none;
-    return none = Button{};
-}
-bool Obj::hasCollider() const {
-    auto* d = data();
-    return d && d->collider;
-}
-BoxCollider* Obj::collider() const {
-    auto* d = data();
-    return d && d->collider ? &*d->collider : nullptr;
-}
-Particles* Obj::particles() const {
-    auto* d = data();
-    return d && d->particles ? &*d->particles : nullptr;
-}
+}  // namespace
+
+bool Obj::hasSprite() const { return componentOf(*this, &Components::sprite); }
+Sprite& Obj::sprite() const { return ownOrScratch(*this, &Components::sprite, "sprite"); }
+Label& Obj::label() const { return ownOrScratch(*this, &Components::label, "text label"); }
+bool Obj::hasButton() const { return componentOf(*this, &Components::button); }
+Button& Obj::button() const { return ownOrScratch(*this, &Components::button, "button"); }
+bool Obj::hasCollider() const { return componentOf(*this, &Components::collider); }
+BoxCollider* Obj::collider() const { return componentOf(*this, &Components::collider); }
+Particles* Obj::particles() const { return componentOf(*this, &Components::particles); }
 BoxCollider& Obj::addCollider() {
     auto* d = data();
     if (!d) {
-        if (e_) return e_->core().scratchCollider();
-        static BoxCollider none;
-        return none = BoxCollider{};
+        static BoxCollider scratch;  // a dead handle's: thrown away
+        return scratch = BoxCollider{};
     }
     if (!d->collider) d->collider.emplace();
     return *d->collider;

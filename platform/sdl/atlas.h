@@ -2,9 +2,7 @@
 // The cooked art atlas: index.json plus PNG pages written by tools/artcook.
 // Pages are decoded on first use, so a scene pays only for the art folders it
 // draws from.
-#if !defined(TH_LAYER_SDL)
-#error "platform/sdl/ is the window backend: only app/, tests and benchmarks that link th_sdl include it"
-#endif
+#include "layer.h"
 #include <SDL.h>
 
 #include <string>

@@ -4,9 +4,7 @@
 // missing device alone can take ~100 ms). Plays asked for before it is ready
 // are started when it is: a looping one (the music) from its start, a short
 // one only if it would still be heard.
-#if !defined(TH_LAYER_SDL)
-#error "platform/sdl/ is the window backend: only app/, tests and benchmarks that link th_sdl include it"
-#endif
+#include "layer.h"
 #include <SDL.h>
 #include <SDL_mixer.h>
 

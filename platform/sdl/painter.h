@@ -2,9 +2,7 @@
 // Draws the engine's scene with an SDL renderer: sprites from the atlas with
 // their whole world transform, labels, particles, the backdrop, and the debug
 // overlay. The window and the offscreen screenshots share this code.
-#if !defined(TH_LAYER_SDL)
-#error "platform/sdl/ is the window backend: only app/, tests and benchmarks that link th_sdl include it"
-#endif
+#include "layer.h"
 #include <SDL.h>
 
 #include <set>

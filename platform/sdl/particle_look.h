@@ -2,9 +2,7 @@
 // How each particle preset looks. Particles are not stepped: every particle's
 // state is a closed-form function of its emitter's start time, seed and the
 // time now, so the window and a screenshot at the same game time agree.
-#if !defined(TH_LAYER_SDL)
-#error "platform/sdl/ is the window backend: only app/, tests and benchmarks that link th_sdl include it"
-#endif
+#include "layer.h"
 #include <cstdint>
 #include <string>
 #include <unordered_map>

@@ -2,9 +2,7 @@
 // Desktop stand-ins for the advert SDKs and the device: adverts are previews
 // drawn by the game (a banner strip at its edge, full-screen cards), each
 // marked "Ad"; a store address goes to the system's handler.
-#if !defined(TH_LAYER_SDL)
-#error "platform/sdl/ is the window backend: only app/, tests and benchmarks that link th_sdl include it"
-#endif
+#include "layer.h"
 #include <SDL.h>
 
 #include <cstdint>

@@ -1,9 +1,7 @@
 #pragma once
 // The SDL2 backends as the app sees them. Nothing above platform/ includes SDL:
 // these entry points take engine types only.
-#if !defined(TH_LAYER_SDL)
-#error "platform/sdl/ is the window backend: only app/, tests and benchmarks that link th_sdl include it"
-#endif
+#include "layer.h"
 #include <functional>
 #include <string>
 #include <vector>

@@ -4,9 +4,7 @@
 // and note tracks for the music. Output is 16-bit stereo, normalised to the
 // recipe's peak (default -3 dBFS), so nothing ever clips. The format is
 // described in assets/sounds/README.md.
-#if !defined(TH_LAYER_SDL)
-#error "platform/sdl/ is the window backend: only app/, tests and benchmarks that link th_sdl include it"
-#endif
+#include "layer.h"
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -2,9 +2,7 @@
 // Text for labels, advert cards and the debug overlay: one font (Andika),
 // opened per pixel size on first use, and a cache of rendered strings so a
 // label that does not change costs one texture, made once.
-#if !defined(TH_LAYER_SDL)
-#error "platform/sdl/ is the window backend: only app/, tests and benchmarks that link th_sdl include it"
-#endif
+#include "layer.h"
 #include <SDL.h>
 #include <SDL_ttf.h>
 
