@@ -13,9 +13,9 @@ class mini : public th::Behaviour {
 public:
     int rand = 1;   // the chosen item's number, 1 to 3
     int i = 10;     // the count
-    th::Obj count;  // labels: the count, the losses, the saves
-    th::Obj k;
-    th::Obj s;
+    th::Obj count;  // the label showing the count
+    th::Obj k;      // the label showing the turns lost so far
+    th::Obj s;      // the label showing the turns saved so far
     th::Obj f1, f2, f3;  // the items, each a child of its holder in the scene
     th::Obj bomb;
 

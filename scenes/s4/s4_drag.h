@@ -29,11 +29,13 @@ namespace game {
 
 class s4_drag : public SceneDrag {
 public:
+    // moved() keeps these: the held object's position when last seen still
+    // (vec1), and a = 1 while it has not moved since.
     th::Vec3 vec1{};
     int a = 0;
     int b = 0;  // cleared with a; nothing reads it
-    int c = 0;
-    int f1 = 0;
+    int c = 0;  // an editor value nothing reads
+    int f1 = 0;  // 1 from the start on: the sponge's foam then starts faint
     std::vector<th::Obj> objects;  // everything tagged "char", gathered at start
 
     static void describe(th::ClassBuilder<s4_drag>& c);

@@ -13,27 +13,27 @@ constexpr float kRamp = 0.18f;   // amount over which one puff grows in full
 constexpr float kSeed = 0.35f;   // a puff's starting size, of its full size
 }  // namespace
 
-float s4_foam::share(float v, int k, int n) {
-    float from = n > 1 ? kFirst + (kLast - kFirst) * float(k) / float(n - 1) : kFirst;
-    return std::clamp((v - from) / kRamp, 0.0f, 1.0f);
+float s4_foam::share(float foam, int puff, int puffs) {
+    float from = puffs > 1 ? kFirst + (kLast - kFirst) * float(puff) / float(puffs - 1) : kFirst;
+    return std::clamp((foam - from) / kRamp, 0.0f, 1.0f);
 }
 
 void s4_foam::start() {
-    th::Obj o = object();
+    th::Obj foam = object();
     sizes_.clear();
-    for (int k = 0; k < o.childCount(); ++k) sizes_.push_back(o.child(k).scale());
+    for (int k = 0; k < foam.childCount(); ++k) sizes_.push_back(foam.child(k).scale());
     update();
 }
 
 void s4_foam::update() {
-    th::Obj o = object();
-    float v = o.sprite().color.a;
-    int n = std::min(o.childCount(), int(sizes_.size()));
-    for (int k = 0; k < n; ++k) {
-        th::Obj puff = o.child(k);
-        float p = share(v, k, n);
-        puff.sprite().color = {1, 1, 1, p};
-        puff.setScale(sizes_[k] * (kSeed + (1 - kSeed) * p));
+    th::Obj foam = object();
+    float amount = foam.sprite().color.a;
+    int puffs = std::min(foam.childCount(), int(sizes_.size()));
+    for (int k = 0; k < puffs; ++k) {
+        th::Obj puff = foam.child(k);
+        float grown = share(amount, k, puffs);
+        puff.sprite().color = {1, 1, 1, grown};
+        puff.setScale(sizes_[k] * (kSeed + (1 - kSeed) * grown));
     }
 }
 

@@ -18,7 +18,7 @@ public:
     void update() override;
 
     // How visible, 0 to 1, puff k of n is at the amount v.
-    static float share(float v, int k, int n);
+    static float share(float foam, int puff, int puffs);  // how grown one puff of so many is, 0 to 1
 
 private:
     std::vector<th::Vec3> sizes_;  // each puff's scene scale
