@@ -191,8 +191,8 @@ protected:
     virtual bool placementRemovesCollider() const { return false; }
     virtual th::Color placedTargetColor() const { return th::kShown; }
     virtual void afterPop() {}
-    // Step 9 of the standard placement; every class that calls place_sprites
-    // overrides it.
+    // The placement's last step: tells the scene's controller. Every class
+    // that calls place_sprites overrides it.
     virtual void controllerStep(th::Obj /*first*/) {}
 
     // ---- step functions ------------------------------------------------------
