@@ -26,13 +26,16 @@ void s1::describe(th::ClassBuilder<s1>& c) {
 
 void s1::start() {
     TsAdsManager::InitializeInterstitial();
+    // The fish swim, each from where it stands to its mark, over and over.
     th::tween(moveTo(find("f2")).x(-0.14f).y(-0.89f).time(5).loop(Loop::Restart).onComplete("", object()));
     th::tween(moveTo(find("f4")).x(-0.38f).y(-0.45f).time(6).loop(Loop::Restart).onComplete("", object()));
     th::tween(moveTo(find("f3")).x(-1.48f).y(-0.45f).time(5).loop(Loop::Restart).onComplete("", object()));
+    // The places the pieces go ("i1a".."i10a") and the hint start hidden.
     objects = engine().findWithTag("char");
-    for (th::Obj c : objects) c.sprite().color = th::kHidden;
+    for (th::Obj place : objects) place.sprite().color = th::kHidden;
     find("i").sprite().color = th::kHidden;
-    th::tween(rotateTo(tick).z(-1440).time(100).loop(Loop::Restart));
+    th::tween(rotateTo(tick).z(-1440).time(100).loop(Loop::Restart));  // the clock's hand turns
+    // The first piece slides in to the waiting point; then it can be dragged.
     th::tween(moveTo(find("i1")).x(kWaitX).y(kWaitY).time(1.5f).onComplete("inn", object()));
 }
 
@@ -41,6 +44,8 @@ void s1::inn() {
     find("i1").add<s1_drag>();
 }
 
+// A piece was placed: the next one slides in, or after the tenth the scene
+// celebrates and "next" comes in, bouncing.
 void s1::move() {
     if (i <= 10) {
         o = find("i" + std::to_string(i));
@@ -62,6 +67,7 @@ void s1::innn() {
 
 void s1::end() { playEndSound(*this); }
 
+// "next" slides back out of sight.
 void s1::go1() { th::tween(moveTo(find("next")).x(8.01f).y(-2.47f).time(1).onComplete("", object())); }
 
 void s1::gonext() { engine().loadScene(2); }
