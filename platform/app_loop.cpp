@@ -73,17 +73,7 @@ void AppLoop::event(const AppEvent& e) {
 
 bool AppLoop::frame(double seconds) {
     if (!running_) return false;
-    if (AppAudio* audio = parts_.audio) {
-        // Sound starts with the first scene that has a sound source: a silent
-        // scene never pays for the device and the clips.
-        if (!audio->started())
-            for (Obj o : engine_.objects())
-                if (o.data()->sound) {
-                    audio->start([this](const std::string& s) { engine_.log().warn(s); });
-                    break;
-                }
-        audio->pump();
-    }
+    if (parts_.audio) parts_.audio->pump();
     // A card stops the game until it is tapped closed; the player's finger
     // lives in the game, so the loop closes it on the player's behalf.
     if (opt_.closeAdverts && covered() && parts_.adverts->secondsLeft() == 0) parts_.adverts->tap();
@@ -103,6 +93,16 @@ bool AppLoop::frame(double seconds) {
         double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         std::printf("first-frame %.6f\n", now);
         std::fflush(stdout);
+    }
+    if (AppAudio* audio = parts_.audio; audio && !audio->started()) {
+        // Sound starts once a frame is on screen, with the first scene that
+        // has a sound source: the device and the clips never hold up the
+        // first frame, and a silent scene never pays for them.
+        for (Obj o : engine_.objects())
+            if (o.data()->sound) {
+                audio->start([this](const std::string& s) { engine_.log().warn(s); });
+                break;
+            }
     }
     if (opt_.maxFrames > 0 && frames_ >= opt_.maxFrames) running_ = false;
     return running_;

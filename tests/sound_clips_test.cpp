@@ -1,7 +1,12 @@
 // Synthesised sound clips: every recipe renders to a WAV file that sox reads
-// as not silent, below -1 dBFS and as long as its recipe says; the audio
-// backend plays, stops and survives having no device.
+// as as loud as the others, unclipped, as long as its recipe says and ending
+// in silence; bad and oversized recipes are refused in one line naming the
+// key; the audio backend makes the clips it is asked for first, after the
+// first frame, plays and stops them, and survives having no device.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +16,9 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
+#include "menu_launch.h"
+#include "platform/app_loop.h"
 #include "platform/harness/harness.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"
@@ -22,50 +28,75 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// sox's "stat" figures for a file.
-std::map<std::string, double> soxStat(const std::string& wav) {
-    std::string cmd = "sox '" + wav + "' -n stat 2>&1";
+// What sox prints for `effects` on a file: "stat" lines ("Rough   frequency:
+// 1234") or "stats" lines ("RMS lev dB  -18.00  -18.01  -17.99", of which the
+// first figure, the whole file's).
+std::map<std::string, double> sox(const std::string& wav, const std::string& effects) {
+    std::string cmd = "sox '" + wav + "' -n " + effects + " 2>&1";
     std::map<std::string, double> out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
     char line[256];
     while (fgets(line, sizeof line, p)) {
         std::string s(line);
-        auto colon = s.find(':');
-        if (colon == std::string::npos) continue;
-        std::string key = s.substr(0, colon);
+        size_t cut = s.find(':');
+        size_t value = cut == std::string::npos ? (cut = s.find_first_of("-0123456789", 12)) : cut + 1;
+        if (cut == std::string::npos) continue;
+        std::string key = s.substr(0, cut);
         while (!key.empty() && key.back() == ' ') key.pop_back();
-        out[key] = std::atof(s.c_str() + colon + 1);
+        value = s.find_first_not_of(' ', value);
+        if (value == std::string::npos) continue;
+        out[key] = s.compare(value, 4, "-inf") == 0 ? -INFINITY : std::atof(s.c_str() + value);
     }
     pclose(p);
     return out;
 }
 
-double recipeDuration(const std::string& name) {
+struct TempDir {
+    fs::path path;
+    explicit TempDir(const std::string& name) : path(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+nlohmann::json recipe(const std::string& name) {
     std::ifstream f(th::defaultAssetsDir() + "/sounds/" + name + ".json");
-    return nlohmann::json::parse(f).at("duration").get<double>();
+    return nlohmann::json::parse(f);
 }
 
-TEST(SoundClips, EveryRecipeRendersAudibleUnclippedAndOfItsLength) {
+TEST(SoundClips, EveryClipIsAsLoudAsTheOthersUnclippedAndEndsInSilence) {
     ASSERT_EQ(std::system("sox --version >/dev/null 2>&1"), 0) << "sox is needed (scripts/setup installs it)";
-    fs::path dir = fs::temp_directory_path() / ("th-sound-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    TempDir dir("th-sound");
     auto names = th::sdl::clipNames(th::defaultAssetsDir());
     ASSERT_FALSE(names.empty());
-    const double kMinus1dB = std::pow(10.0, -1.0 / 20);
+    std::map<std::string, double> effects;
+    double music = NAN;
     for (auto& n : names) {
         SCOPED_TRACE(n);
-        std::string wav = (dir / (n + ".wav")).string(), err;
+        std::string wav = dir.file(n + ".wav"), err;
         ASSERT_TRUE(th::sdl::renderSoundWav(th::defaultAssetsDir(), n, wav, err)) << err;
-        auto st = soxStat(wav);
-        ASSERT_TRUE(st.count("Length (seconds)")) << "sox could not read " << wav;
-        EXPECT_NEAR(st["Length (seconds)"], recipeDuration(n), 1.0 / 44100);
-        double peak = std::max(std::abs(st["Maximum amplitude"]), std::abs(st["Minimum amplitude"]));
-        EXPECT_LT(peak, kMinus1dB);
-        EXPECT_GT(peak, 0.1);
-        EXPECT_GT(st["RMS     amplitude"], 0.02);
+        auto st = sox(wav, "stats");
+        ASSERT_TRUE(st.count("Length s")) << "sox could not read " << wav;
+        auto r = recipe(n);
+        EXPECT_NEAR(st["Length s"], r["duration"].get<double>(), 0.0006);  // sox prints ms
+        EXPECT_LE(st["Pk lev dB"], th::sdl::kCeilingDb + 0.01);
+        (n == "music" ? music : effects[n]) = st["RMS lev dB"];
+        // A one-shot has died away before its end: no snap when it stops,
+        // nor when a scene plays it over and over.
+        if (!r["loop"].get<bool>()) {
+            EXPECT_LT(sox(wav, "trim -0.01 stats")["RMS lev dB"], -60) << "the last 10 ms";
+        }
     }
-    fs::remove_all(dir);
+    auto [quietest, loudest] = std::minmax_element(effects.begin(), effects.end(),
+                                                   [](auto& a, auto& b) { return a.second < b.second; });
+    EXPECT_LE(loudest->second - quietest->second, 2.0)
+        << loudest->first << " at " << loudest->second << " dBFS RMS, " << quietest->first << " at " << quietest->second;
+    EXPECT_NEAR(quietest->second, th::sdl::kEffectLoudnessDb, 2.0);
+    // The music sits a few dB under the effects.
+    EXPECT_GE(quietest->second - music, 2.0) << "music at " << music;
+    EXPECT_LE(loudest->second - music, 6.0) << "music at " << music;
 }
 
 TEST(SoundClips, TheClipsTheScenesNameExistAndSoundLikeThemselves) {
@@ -79,17 +110,15 @@ TEST(SoundClips, TheClipsTheScenesNameExistAndSoundLikeThemselves) {
                            {"squeeze", 100, 1500}, {"cut", 3000, 12000},  {"splash", 1500, 9000}, {"music", 150, 2000},
                            {"fish", 100, 1500},   {"shower", 3000, 12000}, {"pour", 500, 5000}, {"fill", 300, 4000},
                            {"soap", 1500, 9000}};
-    fs::path dir = fs::temp_directory_path() / ("th-sound-hz-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    TempDir dir("th-sound-hz");
     for (auto& w : kClips) {
         SCOPED_TRACE(w.clip);
-        std::string wav = (dir / (std::string(w.clip) + ".wav")).string(), err;
+        std::string wav = dir.file(std::string(w.clip) + ".wav"), err;
         ASSERT_TRUE(th::sdl::renderSoundWav(th::defaultAssetsDir(), w.clip, wav, err)) << err;
-        double hz = soxStat(wav)["Rough   frequency"];
+        double hz = sox(wav, "stat")["Rough   frequency"];
         EXPECT_GE(hz, w.minHz);
         EXPECT_LE(hz, w.maxHz);
     }
-    fs::remove_all(dir);
 }
 
 TEST(SoundClips, LoopingClipsJoinWithoutAClick) {
@@ -107,29 +136,100 @@ TEST(SoundClips, LoopingClipsJoinWithoutAClick) {
     EXPECT_LE(seam, p999);
 }
 
-TEST(SoundClips, BadRecipesAreRefusedWithAReason) {
+// Every number of a recipe has a range: the ones that made the loader spin or
+// eat memory, overflowed a conversion, or were clamped without a word.
+TEST(SoundClips, BadRecipesAreRefusedInOneLineNamingTheKey) {
     struct Case {
         const char* recipe;
         const char* says;
     };
     const Case kCases[] = {
-        {"{\"loop\": false}", "duration"},
-        {"{\"duration\": 0.2}", "loop"},
-        {"{\"duration\": -1, \"loop\": false}", "duration"},
-        {"{\"duration\": 0.2, \"loop\": false, \"layers\": [{\"wave\": \"kazoo\"}]}", "kazoo"},
-        {"{\"duration\": 0.2, \"loop\": false}", "no sound"},
-        {"{\"duration\": 0.2, \"loop\": false, \"tune\": {\"tracks\": [{\"notes\": \"H9\"}]}}", "H9"},
-        {"not json", "JSON"},
+        {R"({"loop": false})", "/duration: expected a number above 0, at most 120"},
+        {R"({"duration": 0.2})", "/loop: expected true or false"},
+        {R"({"duration": -1, "loop": false})", "/duration: expected"},
+        {R"({"duration": 1e9, "loop": false})", "/duration: expected"},
+        {R"({"duration": 0.2, "loop": false, "layers": [{"wave": "kazoo"}]})", "/layers/0/wave: expected one of sine"},
+        {R"({"duration": 0.2, "loop": false})", "/: expected a recipe that makes some sound"},
+        {R"({"duration": 0.2, "loop": false, "tune": {"tracks": [{"notes": "H9"}]}})", "/tune/tracks/0/notes: expected notes such as C4"},
+        {"not json", "(byte 2): expected well-formed JSON"},
+        {R"([1, 2])", "/: expected an object"},
+        {R"({"duration": 1, "loop": false, "lenght": 1})", "/lenght: expected one of the keys duration"},
+        {R"({"duration": 1, "loop": false, "layers": [{"wave": "sine", "curve": "wobbly"}]})", "/layers/0/curve: expected exp or linear"},
+        // A loop held for 1e9 seconds span the loader thread for ever.
+        {R"({"duration": 1, "loop": true, "layers": [{"wave": "sine", "length": 1e9}]})",
+         "/layers/0/length: expected a number from 0 to 120"},
+        // A billion bubbles a second took 8 GB in 30 s.
+        {R"({"duration": 1, "loop": false, "layers": [{"wave": "bubbles", "density": 1e9}]})",
+         "/layers/0/density: expected a number from 0 to 1000"},
+        {R"({"duration": 120, "loop": false, "layers": [{"wave": "bubbles", "density": 1000, "length": 100}]})",
+         "/layers/0: expected at most 1000 s of sound"},
+        {R"({"duration": 1, "loop": false, "layers": [{"repeat": 1e12}]})", "/layers/0/repeat: expected a whole number from 1 to 100"},
+        {R"({"duration": 1, "loop": false, "layers": [{"start": 1.5}]})", "/layers/0: expected sound that begins before the clip ends"},
+        {R"({"duration": 1, "loop": false, "layers": [{"repeat": 3, "every": 0.5}]})", "/layers/0/every: expected sound that begins"},
+        // Float to integer out of range, and signed overflow.
+        {R"({"duration": 1, "loop": false, "seed": 1e30, "layers": [{}]})", "/seed: expected a whole number from 0 to 4294967295"},
+        {R"({"duration": 1, "loop": false, "seed": -1, "layers": [{}]})", "/seed: expected a whole number"},
+        {R"({"duration": 1, "loop": false, "seed": 2.5, "layers": [{}]})", "/seed: expected a whole number"},
+        {R"({"duration": 1, "loop": false, "tune": {"tracks": [{"notes": "C4:1e300"}]}})", "/tune/tracks/0/notes: expected a length"},
+        {R"({"duration": 1, "loop": false, "tune": {"tracks": [{"notes": "C4:nan"}]}})", "/tune/tracks/0/notes: expected a length"},
+        {R"({"duration": 1, "loop": false, "tune": {"tracks": [{"notes": "C99999999999"}]}})", "octaves 0 to 9"},
+        {R"({"duration": 1, "loop": false, "tune": {"tracks": [{"notes": "C4+E4+G4+C5+E5+G5+C6+E6+G6"}]}})", "chords of 1 to 8"},
+        {R"({"duration": 1, "loop": false, "tune": {"tempo": 60, "tracks": [{"notes": "C4 C4"}]}})",
+         "/tune/tracks/0/notes: expected sound that begins before the clip ends"},
+        {R"({"duration": 1, "loop": false, "tune": {"tempo": 0, "tracks": []}})", "/tune/tempo: expected a number from 20 to 1000"},
+        // Once clamped in silence.
+        {R"({"duration": 1, "loop": false, "layers": [{"pan": 2}]})", "/layers/0/pan: expected a number from -1 to 1"},
+        {R"({"duration": 1, "loop": false, "layers": [{}], "echo": {"feedback": 1}})", "/echo/feedback: expected a number from 0 to 0.9"},
+        {R"({"duration": 1, "loop": false, "layers": [{"sustain": 1.5}]})", "/layers/0/sustain: expected a number from 0 to 1"},
+        // What a file puts in its keys never breaks the line.
+        {"{\"duration\": 1, \"loop\": false, \"a/b\\u000ac\": 1}", "/a~1b\\x0ac: expected one of the keys"},
     };
     for (auto& c : kCases) {
         th::sdl::Pcm pcm;
         std::string err;
         EXPECT_FALSE(th::sdl::synthesise(c.recipe, pcm, err)) << c.recipe;
         EXPECT_NE(err.find(c.says), std::string::npos) << c.recipe << " -> " << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos) << err;
     }
+    // From a file, the line starts with the file, as a scene fault does.
+    TempDir dir("th-sound-bad");
+    fs::create_directories(dir.path / "sounds");
+    std::ofstream(dir.file("sounds/long.json")) << kCases[11].recipe;
+    th::sdl::Pcm pcm;
+    std::string err;
+    EXPECT_FALSE(th::sdl::synthesiseClip(dir.path.string(), "long", pcm, err));
+    EXPECT_EQ(err, dir.file("sounds/long.json") + ": /layers/0/length: expected a number from 0 to 120");
 }
 
-TEST(SoundBackend, PlaysStopsAndStartsPlaysAskedForBeforeItWasReady) {
+TEST(SoundClips, RunningOutOfMemoryIsAnErrorNotAnAbort) {
+#if defined(TH_SANITIZED)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#else
+    // A child with little address space to spare makes a two-minute clip.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (16u << 20);
+        rlimit lim{room, room};
+        setrlimit(RLIMIT_AS, &lim);
+        th::sdl::Pcm pcm;
+        std::string err;
+        bool made = th::sdl::synthesise(R"({"duration": 120, "loop": true, "layers": [{}]})", pcm, err);
+        _exit(made ? 1 : err == "not enough memory to make the clip" ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: made the clip anyway; 2: some other error";
+#endif
+}
+
+TEST(SoundBackend, MakesTheClipsAskedForFirstThenPlaysAndStops) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     th::sdl::SdlAudio audio(th::defaultAssetsDir());
     // The music is asked for in the first frame, before the device is open.
@@ -139,6 +239,13 @@ TEST(SoundBackend, PlaysStopsAndStartsPlaysAskedForBeforeItWasReady) {
     audio.start([&](const std::string& s) { warnings.push_back(s); });
     audio.waitReady();
     ASSERT_FALSE(audio.silent());
+    auto order = audio.madeInOrder();
+    EXPECT_EQ(order, [&] {
+        auto names = th::sdl::clipNames(th::defaultAssetsDir());
+        std::erase(names, "music");
+        names.insert(names.begin(), "music");
+        return names;
+    }()) << "the music first, then the rest by name";
     audio.pump();
     EXPECT_GE(audio.channelOf(music), 0) << "the waiting loop started";
     unsigned pop = audio.play("pop", 1, false);
@@ -148,6 +255,23 @@ TEST(SoundBackend, PlaysStopsAndStartsPlaysAskedForBeforeItWasReady) {
     EXPECT_EQ(audio.channelOf(music), -1);
     EXPECT_EQ(audio.play("no_such_clip", 1, false), 0u);
     EXPECT_TRUE(warnings.empty());
+}
+
+TEST(SoundBackend, ABadRecipeIsOneWarningNamingItsFileAndKeyAndTheRestPlay) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir dir("th-sound-assets");
+    fs::create_directories(dir.path / "sounds");
+    fs::copy_file(th::defaultAssetsDir() + "/sounds/pop.json", dir.path / "sounds/pop.json");
+    std::ofstream(dir.file("sounds/bad.json")) << R"({"duration": 1, "loop": false, "layers": [{"density": 1e9}]})";
+    th::sdl::SdlAudio audio(dir.path.string());
+    std::vector<std::string> warnings;
+    audio.start([&](const std::string& s) { warnings.push_back(s); });
+    audio.waitReady();
+    audio.pump();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "sound recipe: " + dir.file("sounds/bad.json") + ": /layers/0/density: expected a number from 0 to 1000");
+    EXPECT_GE(audio.channelOf(audio.play("pop", 1, false)), 0);
+    EXPECT_EQ(audio.play("bad", 1, false), 0u);
 }
 
 TEST(SoundBackend, NoDeviceMeansSilenceAndOneWarning) {
@@ -164,6 +288,38 @@ TEST(SoundBackend, NoDeviceMeansSilenceAndOneWarning) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("silent"), std::string::npos);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// The real menu through the window's loop: its first frame is shown before
+// the loader has made any sound, and its music plays once the loader is done.
+TEST(SoundBackend, TheMenusFirstFrameIsShownBeforeAnySoundIsMade) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    th::Registry reg;
+    registerGame(reg);
+    menutest::forgetLaunch();
+    th::Harness::Options o;
+    o.scene = 0;
+    th::Harness h(reg, o);
+    th::sdl::SdlAudio audio(th::defaultAssetsDir());
+    struct Presenter : th::AppPresenter {
+        th::sdl::SdlAudio* audio;
+        std::vector<bool> startedAtPresent;
+        void present(th::Engine&) override { startedAtPresent.push_back(audio->started()); }
+    } presenter;
+    presenter.audio = &audio;
+    {
+        th::AppLoop loop(h.engine(), {}, th::AppParts{&audio, nullptr, nullptr, &presenter});
+        ASSERT_TRUE(loop.frame(1.0 / 60));
+        EXPECT_EQ(presenter.startedAtPresent, std::vector<bool>{false});
+        EXPECT_TRUE(audio.started()) << "started once the first frame was shown";
+        audio.waitReady();
+        ASSERT_TRUE(loop.frame(1.0 / 60));
+        th::Obj music = h.engine().find("music");
+        ASSERT_TRUE(music.data() && music.data()->sound);
+        EXPECT_GE(audio.channelOf(music.data()->sound->voice), 0) << "the menu's music plays";
+        EXPECT_EQ(audio.madeInOrder().front(), "music");
+    }
+    menutest::forgetLaunch();
 }
 
 }  // namespace

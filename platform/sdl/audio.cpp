@@ -1,9 +1,9 @@
 #include "audio.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-
-#include <algorithm>
+#include <new>
 #include <type_traits>
 
 #include "../engine_internal.h"
@@ -59,18 +59,28 @@ struct SdlAudio::Mixer {
 SdlAudio::SdlAudio(std::string assetsDir) : mix_(std::make_unique<Mixer>()), assetsDir_(std::move(assetsDir)) {}
 
 SdlAudio::~SdlAudio() {
+    {
+        // The loader finishes the clip in hand and makes no more.
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
     if (loader_.joinable()) loader_.join();
     if (opened_) {
         mix_->haltChannel(-1);
         for (auto& [name, c] : chunks_) mix_->freeChunk(c);
         mix_->closeAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    if (ready() && !silent()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::start(std::function<void(const std::string&)> warn) {
     if (started()) return;
     warn_ = std::move(warn);
+    {
+        std::lock_guard lock(mutex_);
+        toMake_ = clipNames(assetsDir_);
+        for (auto& p : pending_) asked_.push_back(p.clip);
+    }
     loader_ = std::thread([this] { load(); });
 }
 
@@ -91,74 +101,130 @@ bool soundPossible(std::string& why) {
 }
 }  // namespace
 
-void SdlAudio::load() {
-    if (!soundPossible(loadError_) || !mix_->load(loadError_)) {
-        silent_.store(true, std::memory_order_release);
-        ready_.store(true, std::memory_order_release);
-        return;
-    }
+bool SdlAudio::openDevice() {
+    if (!soundPossible(loadError_) || !mix_->load(loadError_)) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         loadError_ = SDL_GetError();
-        silent_.store(true, std::memory_order_release);
-        ready_.store(true, std::memory_order_release);
-        return;
+        return false;
     }
     // No format changes allowed: SDL converts to the device, and the clips
     // are made in exactly this format.
     if (mix_->openAudioDevice(kAudioRate, AUDIO_S16SYS, 2, kAudioBufferFrames, nullptr, 0) != 0) {
         loadError_ = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        silent_.store(true, std::memory_order_release);
-        ready_.store(true, std::memory_order_release);
-        return;
+        return false;
     }
     opened_ = true;
     mix_->allocateChannels(32);
     channelVoice_.assign(32, 0);
-    for (auto& name : clipNames(assetsDir_)) {
-        Pcm pcm;
-        std::string err;
-        if (!synthesiseClip(assetsDir_, name, pcm, err, kAudioRate)) {
-            recipeErrors_.push_back(err);
-            continue;
-        }
-        buffers_.push_back(std::move(pcm.samples));
-        auto& buf = buffers_.back();
-        if (Mix_Chunk* c = mix_->quickLoadRaw(reinterpret_cast<Uint8*>(buf.data()), Uint32(buf.size() * 2)))
-            chunks_[name] = c;
+    return true;
+}
+
+bool SdlAudio::nextClip(std::string& clip) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    auto take = [&](const std::string& name) {
+        auto it = std::find(toMake_.begin(), toMake_.end(), name);
+        if (it == toMake_.end()) return false;  // made already, or no such recipe
+        clip = *it;
+        toMake_.erase(it);
+        return true;
+    };
+    while (!asked_.empty()) {
+        std::string name = std::move(asked_.front());
+        asked_.pop_front();
+        if (take(name)) return true;
     }
-    ready_.store(true, std::memory_order_release);
+    return !toMake_.empty() && take(toMake_.front());
+}
+
+void SdlAudio::ask(const std::string& clip) {
+    std::lock_guard lock(mutex_);
+    asked_.push_back(clip);
+}
+
+void SdlAudio::load() {
+    if (!openDevice()) {
+        silent_.store(true, std::memory_order_release);
+        deviceReady_.store(true, std::memory_order_release);
+        done_.store(true, std::memory_order_release);
+        return;
+    }
+    deviceReady_.store(true, std::memory_order_release);
+    std::string clip;
+    while (nextClip(clip)) {
+        Made m{clip, {}, {}};
+        try {
+            Pcm pcm;
+            if (synthesiseClip(assetsDir_, clip, pcm, m.error, kAudioRate)) m.samples = std::move(pcm.samples);
+            std::lock_guard lock(mutex_);
+            order_.push_back(clip);
+            made_.push_back(std::move(m));
+        } catch (const std::bad_alloc&) {
+            // Not enough memory to hand the clip over: the game goes on without it.
+            std::lock_guard lock(mutex_);
+            made_.push_back({clip, {}, "sounds/" + clip + ".json: not enough memory to make the clip"});
+        }
+    }
+    done_.store(true, std::memory_order_release);
 }
 
 void SdlAudio::waitReady() {
     if (loader_.joinable()) loader_.join();
 }
 
+std::vector<std::string> SdlAudio::madeInOrder() const {
+    std::lock_guard lock(mutex_);
+    return order_;
+}
+
 void SdlAudio::pump() {
-    if (!ready()) return;
+    if (!deviceReady()) return;
     if (!reported_) {
         reported_ = true;
-        if (warn_) {
-            if (silent()) warn_("no audio device (" + loadError_ + "): the game plays silent");
-            for (auto& e : recipeErrors_) warn_("sound recipe: " + e);
+        if (silent() && warn_) warn_("no audio device (" + loadError_ + "): the game plays silent");
+    }
+    if (silent()) {
+        pending_.clear();
+        allTaken_ = true;
+        return;
+    }
+    bool allMade = ready();  // read before taking the last clips, so none is missed
+    std::vector<Made> made;
+    {
+        std::lock_guard lock(mutex_);
+        made.swap(made_);
+    }
+    for (auto& m : made) {
+        if (!m.error.empty()) {
+            if (warn_) warn_("sound recipe: " + m.error);
+            continue;
+        }
+        auto& buf = buffers_[m.clip] = std::move(m.samples);
+        if (Mix_Chunk* c = mix_->quickLoadRaw(reinterpret_cast<Uint8*>(buf.data()), Uint32(buf.size() * 2)))
+            chunks_[m.clip] = c;
+    }
+    allTaken_ = allMade;
+    if (pending_.empty()) return;
+    uint64_t now = SDL_GetTicks64();
+    std::vector<Pending> waiting;
+    for (auto& p : pending_) {
+        if (chunks_.count(p.clip)) {
+            if (p.loop || now - p.askedAt < 250) start(p.voice, p.clip, p.volume, p.loop);
+        } else if (!allTaken_) {
+            waiting.push_back(std::move(p));  // its clip is still being made
         }
     }
-    if (pending_.empty()) return;
-    auto waiting = std::move(pending_);
-    pending_.clear();
-    uint64_t now = SDL_GetTicks64();
-    for (auto& p : waiting)
-        if (!silent() && (p.loop || now - p.askedAt < 250)) start(p.voice, p.clip, p.volume, p.loop);
+    pending_ = std::move(waiting);
 }
 
 unsigned SdlAudio::play(const std::string& clip, float volume, bool loop) {
+    if (allTaken_ && !chunks_.count(clip)) return 0;  // silent, or no such clip
     unsigned voice = nextVoice_++;
-    if (!ready()) {
-        pending_.push_back({voice, clip, volume, loop, SDL_GetTicks64()});
-        return voice;
-    }
-    if (silent()) return 0;
-    return start(voice, clip, volume, loop);
+    if (chunks_.count(clip)) return start(voice, clip, volume, loop);
+    pending_.push_back({voice, clip, volume, loop, SDL_GetTicks64()});
+    if (started()) ask(clip);
+    return voice;
 }
 
 unsigned SdlAudio::start(unsigned voice, const std::string& clip, float volume, bool loop) {
@@ -173,7 +239,7 @@ unsigned SdlAudio::start(unsigned voice, const std::string& clip, float volume, 
 }
 
 int SdlAudio::channelOf(unsigned voice) const {
-    if (!ready() || silent() || voice == 0) return -1;
+    if (!deviceReady() || silent() || voice == 0) return -1;
     for (size_t ch = 0; ch < channelVoice_.size(); ++ch)
         if (channelVoice_[ch] == voice && mix_->playing(int(ch))) return int(ch);
     return -1;
@@ -190,7 +256,7 @@ void SdlAudio::stop(unsigned voice) {
 
 void SdlAudio::setPaused(bool paused) {
     paused_ = paused;
-    if (ready() && !silent()) {
+    if (deviceReady() && !silent()) {
         if (paused) mix_->pause(-1);
         else mix_->resume(-1);
     }

@@ -1,17 +1,21 @@
 #pragma once
-// Sound through SDL2_mixer. The device is opened and every clip synthesised on
-// a loader thread, so the first frame does not wait for either (opening a
-// missing device alone can take ~100 ms). Plays asked for before it is ready
-// are started when it is: a looping one (the music) from its start, a short
-// one only if it would still be heard.
+// Sound through SDL2_mixer. The device is opened and the clips synthesised on
+// a loader thread, which the loop starts only after the first frame is shown
+// (opening a missing device alone can take ~100 ms, the clips ~350 ms of CPU).
+// Clips that something has asked to play are made first (the menu's music),
+// and each clip can be played as soon as it is made. Plays asked for before
+// their clip is ready are started when it is: a looping one (the music) from
+// its start, a short one only if it would still be heard.
 #include "layer.h"
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,14 +36,17 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Starts the loader thread (once). `warn` gets the one line when there is no device.
+    // Starts the loader thread (once). `warn` gets the one line when there is
+    // no device, and one line for each recipe that cannot be made.
     void start(std::function<void(const std::string&)> warn) override;
     bool started() const override { return loader_.joinable() || ready(); }
-    // Once a frame on the main thread: starts plays that waited for the loader.
+    // Once a frame on the main thread: takes the clips made since, and starts
+    // the plays that waited for them.
     void pump() override;
-    // Waits for the loader (tests).
+    // Waits until every clip is made (tests).
     void waitReady();
-    bool ready() const { return ready_.load(std::memory_order_acquire); }
+    // Every clip is made (or there is no device).
+    bool ready() const { return done_.load(std::memory_order_acquire); }
     bool silent() const { return silent_.load(std::memory_order_acquire); }
     void setPaused(bool paused) override;
 
@@ -47,6 +54,8 @@ public:
     void stop(unsigned voice) override;
     // The channel playing a voice, or -1 (tests).
     int channelOf(unsigned voice) const;
+    // The clips in the order the loader made them (tests).
+    std::vector<std::string> madeInOrder() const;
 
 private:
     struct Pending {
@@ -56,23 +65,44 @@ private:
         bool loop;
         uint64_t askedAt;  // SDL ticks
     };
-    void load();
+    struct Made {
+        std::string clip;
+        std::vector<int16_t> samples;
+        std::string error;
+    };
     struct Mixer;
-    std::unique_ptr<Mixer> mix_;
-    unsigned start(unsigned voice, const std::string& clip, float volume, bool loop);
 
+    void load();
+    bool openDevice();
+    // The next clip for the loader: one asked for, else the next in name order.
+    bool nextClip(std::string& clip);
+    void ask(const std::string& clip);
+    unsigned start(unsigned voice, const std::string& clip, float volume, bool loop);
+    bool deviceReady() const { return deviceReady_.load(std::memory_order_acquire); }
+
+    std::unique_ptr<Mixer> mix_;
     std::string assetsDir_;
     std::function<void(const std::string&)> warn_;
     std::thread loader_;
-    std::atomic<bool> ready_{false}, silent_{false};
-    std::string loadError_;
-    std::vector<std::string> recipeErrors_;
+    std::atomic<bool> deviceReady_{false}, silent_{false}, done_{false};
+    std::string loadError_;  // written by the loader before deviceReady_
+
+    // Shared with the loader, under mutex_.
+    mutable std::mutex mutex_;
+    std::vector<std::string> toMake_;  // clips not yet begun, in name order
+    std::deque<std::string> asked_;    // clips something wants to play
+    std::vector<Made> made_;           // made, not yet taken by pump()
+    std::vector<std::string> order_;
+    bool stopping_ = false;
+
+    // Main thread only.
+    std::map<std::string, std::vector<int16_t>> buffers_;  // the chunks' samples
     std::map<std::string, Mix_Chunk*> chunks_;
-    std::vector<std::vector<int16_t>> buffers_;
     std::vector<unsigned> channelVoice_;  // voice on each channel
     std::vector<Pending> pending_;
     unsigned nextVoice_ = 1;
     bool opened_ = false, paused_ = false, reported_ = false;
+    bool allTaken_ = false;  // every clip there will be is in chunks_
 };
 
 }  // namespace th::sdl

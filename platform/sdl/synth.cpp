@@ -1,11 +1,14 @@
 #include "synth.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 namespace th::sdl {
@@ -16,8 +19,104 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Limits far above what any clip here needs (the music is 17 s and about 200
+// voice-seconds), so that no recipe can make the loader spin, run out of
+// memory or overflow a number.
+constexpr double kMaxSeconds = 120;    // a clip's duration
+constexpr double kMaxWork = 1000;      // seconds of voices (and blips) in one clip, all layers and notes together
+constexpr size_t kMaxLayers = 64, kMaxTracks = 16, kMaxTokens = 4096, kMaxChord = 8;
+constexpr double kMaxFreq = 20000;
+
 struct BadRecipe {
-    std::string what;
+    std::string pointer, expected;
+};
+[[noreturn]] void bad(std::string pointer, std::string expected) {
+    throw BadRecipe{std::move(pointer), std::move(expected)};
+}
+
+std::string number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
+// Text from the recipe in an error line: printable, and not too long.
+std::string shown(const std::string& s) {
+    std::string out = "'";
+    for (size_t i = 0; i < s.size() && i < 32; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7f) out += char(c);
+        else {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02x", c);
+            out += b;
+        }
+    }
+    return out + (s.size() > 32 ? "...'" : "'");
+}
+
+// A key as a JSON pointer token (RFC 6901), printable and cut short.
+std::string token(const std::string& key) {
+    std::string q = shown(key), out;
+    for (char c : q.substr(1, q.size() - 2)) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+// One object of a recipe: only the listed keys, every number within its range.
+struct Keys {
+    const json& j;
+    std::string p;
+
+    Keys(const json& obj, std::string pointer, std::initializer_list<const char*> allowed) : j(obj), p(std::move(pointer)) {
+        if (!j.is_object()) bad(where(), "an object");
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (std::any_of(allowed.begin(), allowed.end(), [&](const char* k) { return it.key() == k; })) continue;
+            std::string list;
+            for (auto* k : allowed) list += std::string(list.empty() ? "" : ", ") + k;
+            bad(p + "/" + token(it.key()), "one of the keys " + list);
+        }
+    }
+    std::string where() const { return p.empty() ? "/" : p; }
+    std::string at(const char* key) const { return p + "/" + key; }
+    bool has(const char* key) const { return j.contains(key); }
+
+    double num(const char* key, double def, double lo, double hi) const {
+        if (!has(key)) return def;
+        const json& v = j[key];
+        double d = v.is_number() ? v.get<double>() : std::nan("");
+        if (!(d >= lo && d <= hi)) bad(at(key), "a number from " + number(lo) + " to " + number(hi));
+        return d;
+    }
+    // A number above lo (exclusive), at most hi.
+    double above(const char* key, double def, double lo, double hi) const {
+        double d = num(key, def, lo, hi);
+        if (d <= lo) bad(at(key), "a number above " + number(lo) + ", at most " + number(hi));
+        return d;
+    }
+    int64_t whole(const char* key, int64_t def, int64_t lo, int64_t hi) const {
+        if (!has(key)) return def;
+        const json& v = j[key];
+        double d = v.is_number() ? v.get<double>() : std::nan("");
+        if (!(d >= double(lo) && d <= double(hi)) || d != std::floor(d))
+            bad(at(key), "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        return int64_t(d);
+    }
+    bool flag(const char* key) const {
+        if (!has(key) || !j[key].is_boolean()) bad(at(key), "true or false");
+        return j[key].get<bool>();
+    }
+    std::string text(const char* key, const char* what) const {
+        if (!has(key) || !j[key].is_string()) bad(at(key), what);
+        return j[key].get<std::string>();
+    }
+    const json& array(const char* key, size_t max, const char* what) const {
+        if (!j[key].is_array() || j[key].size() > max) bad(at(key), std::string(what) + ", at most " + std::to_string(max));
+        return j[key];
+    }
 };
 
 // Small deterministic generator, so a clip is the same on every start.
@@ -30,23 +129,17 @@ struct Rng {
         s ^= s << 17;
         return uint32_t(s >> 32);
     }
-    double uniform() { return next() / 4294967296.0; }          // [0, 1)
+    double uniform() { return next() / 4294967296.0; }  // [0, 1)
     double range(double a, double b) { return a + (b - a) * uniform(); }
 };
 
-double num(const json& j, const char* key, double def) {
-    if (!j.contains(key)) return def;
-    if (!j[key].is_number()) throw BadRecipe{std::string("\"") + key + "\" must be a number"};
-    return j[key].get<double>();
-}
-
 struct Envelope {
     double attack = 0.005, decay = 0.1, sustain = 1, release = 0.05;
-    void read(const json& j) {
-        attack = std::max(0.0, num(j, "attack", attack));
-        decay = std::max(0.0, num(j, "decay", decay));
-        sustain = std::clamp(num(j, "sustain", sustain), 0.0, 1.0);
-        release = std::max(0.0, num(j, "release", release));
+    void read(const Keys& k) {
+        attack = k.num("attack", attack, 0, 10);
+        decay = k.num("decay", decay, 0, 10);
+        sustain = k.num("sustain", sustain, 0, 1);
+        release = k.num("release", release, 0, 10);
     }
     // t: seconds since the note began; len: the note's held length.
     double at(double t, double len) const {
@@ -66,38 +159,76 @@ struct Envelope {
     }
 };
 
-// The part of a layer that shapes its sound.
+enum class Wave { Sine, Triangle, Square, Saw, Noise, Crackle, Bubbles };
+
+// The keys that shape a sound, shared by layers and note tracks.
+#define TH_VOICE_KEYS                                                                                              \
+    "wave", "freq", "to", "curve", "gain", "duty", "pan", "vibrato", "vibratoDepth", "lowpass", "lowpassTo",       \
+        "highpass", "density", "attack", "decay", "sustain", "release"
+
 struct Voice {
-    std::string wave = "sine";
-    double freq = 440, to = -1;
+    Wave wave = Wave::Sine;
+    double freq = 440, to = -1;  // -1: no sweep
     bool expCurve = true;
     double gain = 1, duty = 0.5, pan = 0;
     double vibrato = 0, vibratoDepth = 0;  // Hz, semitones
     double lowpass = 0, lowpassTo = -1, highpass = 0;
-    double density = 30;
+    double density = 30;  // blips a second
     Envelope env;
 
-    void read(const json& j) {
-        if (j.contains("wave")) {
-            if (!j["wave"].is_string()) throw BadRecipe{"\"wave\" must be a string"};
-            wave = j["wave"].get<std::string>();
+    void read(const Keys& k) {
+        if (k.has("wave")) {
             static const char* kWaves[] = {"sine", "triangle", "square", "saw", "noise", "crackle", "bubbles"};
-            if (std::none_of(std::begin(kWaves), std::end(kWaves), [&](const char* w) { return wave == w; }))
-                throw BadRecipe{"unknown wave '" + wave + "'"};
+            std::string w = k.text("wave", "a wave name");
+            auto it = std::find_if(std::begin(kWaves), std::end(kWaves), [&](const char* n) { return w == n; });
+            if (it == std::end(kWaves))
+                bad(k.at("wave"), "one of sine, triangle, square, saw, noise, crackle, bubbles, not " + shown(w));
+            wave = Wave(it - std::begin(kWaves));
         }
-        freq = num(j, "freq", freq);
-        to = num(j, "to", to);
-        if (j.contains("curve")) expCurve = j["curve"] != "linear";
-        gain = num(j, "gain", gain);
-        duty = std::clamp(num(j, "duty", duty), 0.05, 0.95);
-        pan = std::clamp(num(j, "pan", pan), -1.0, 1.0);
-        vibrato = num(j, "vibrato", vibrato);
-        vibratoDepth = num(j, "vibratoDepth", vibratoDepth);
-        lowpass = num(j, "lowpass", lowpass);
-        lowpassTo = num(j, "lowpassTo", lowpassTo);
-        highpass = num(j, "highpass", highpass);
-        density = std::max(0.0, num(j, "density", density));
-        env.read(j);
+        freq = k.num("freq", freq, 0, kMaxFreq);
+        to = k.num("to", to, 0, kMaxFreq);
+        if (k.has("curve")) {
+            std::string c = k.text("curve", "exp or linear");
+            if (c != "exp" && c != "linear") bad(k.at("curve"), "exp or linear, not " + shown(c));
+            expCurve = c == "exp";
+        }
+        gain = k.num("gain", gain, 0, 10);
+        duty = k.num("duty", duty, 0.05, 0.95);
+        pan = k.num("pan", pan, -1, 1);
+        vibrato = k.num("vibrato", vibrato, 0, 100);
+        vibratoDepth = k.num("vibratoDepth", vibratoDepth, 0, 12);
+        lowpass = k.num("lowpass", lowpass, 0, kMaxFreq);
+        lowpassTo = k.num("lowpassTo", lowpassTo, 0, kMaxFreq);
+        highpass = k.num("highpass", highpass, 0, kMaxFreq);
+        density = k.num("density", density, 0, 1000);
+        env.read(k);
+    }
+    bool blips() const { return wave == Wave::Crackle || wave == Wave::Bubbles; }
+    // The longest a blip sounds (bubbles ring for three times their length).
+    double blipSpan() const { return wave == Wave::Bubbles ? 0.24 : 0.004; }
+};
+
+// One voice placed in the clip.
+struct Part {
+    Voice v;
+    double start, len;
+};
+
+// Everything the recipe asks to be rendered, checked before any of it is.
+struct Score {
+    double duration;
+    bool loop;
+    std::vector<Part> parts;
+    double work = 0;
+
+    void add(const Voice& v, double start, double len, const std::string& where) {
+        if (start >= duration) bad(where, "sound that begins before the clip ends (at " + number(start) + " s of " +
+                                              number(duration) + " s)");
+        double span = std::min(len + v.env.release, duration);
+        work += span + (v.blips() ? v.density * (len + v.env.release) * v.blipSpan() : 0);
+        if (work > kMaxWork)
+            bad(where, "at most " + number(kMaxWork) + " s of sound in all the layers and notes of a clip together");
+        parts.push_back({v, start, len});
     }
 };
 
@@ -107,105 +238,112 @@ double sweep(double a, double b, double u, bool expCurve) {
     return a + (b - a) * u;
 }
 
-// Mixes one voice from `start` for `len` held seconds (plus its release) into
-// the stereo float buffer; positions wrap when the clip loops.
-void render(const Voice& v, double start, double len, double freqMul, std::vector<float>& mix, int rate, bool wrap,
-            Rng& rng) {
+double onePole(double hz, int rate) { return 1 - std::exp(-2 * kPi * hz / rate); }
+
+// Mixes one part into the stereo float buffer; positions wrap when the clip
+// loops. A part never sounds longer than the clip, so it never meets itself.
+void render(const Part& part, std::vector<float>& mix, int rate, bool wrap, Rng& rng) {
+    const Voice& v = part.v;
+    const double len = part.len;
     size_t frames = mix.size() / 2;
-    double total = len + v.env.release;
-    size_t n = size_t(total * rate);
-    size_t first = size_t(std::max(0.0, start) * rate);
+    size_t n = std::min(frames, size_t((len + v.env.release) * rate));
+    size_t first = size_t(part.start * rate);
     double phase = 0, lp = 0, hpState = 0;
     double gl = v.gain * std::sqrt(0.5 * (1 - v.pan)), gr = v.gain * std::sqrt(0.5 * (1 + v.pan));
+    bool lpSweeps = v.lowpassTo >= 0 && v.lowpassTo != v.lowpass;
+    double lpA = onePole(v.lowpass, rate), hpA = onePole(v.highpass, rate);
     // Events for crackle and bubbles.
     struct Blip {
         double at, f, amp, dur;
     };
     std::vector<Blip> blips;
-    if (v.wave == "crackle" || v.wave == "bubbles") {
-        double t = 0;
-        while (v.density > 0 && t < len) {
+    if (v.blips()) {
+        // Through the release too, so that they fade out rather than stop.
+        double until = len + v.env.release, t = 0;
+        while (v.density > 0 && t < until) {
             t += -std::log(1 - rng.uniform()) / v.density;
-            if (t >= len) break;
+            if (t >= until) break;
             double hi = v.to > 0 ? v.to : v.freq * 2;
             blips.push_back({t, rng.range(v.freq, hi), rng.range(0.4, 1.0),
-                             v.wave == "bubbles" ? rng.range(0.03, 0.08) : rng.range(0.001, 0.004)});
+                             v.wave == Wave::Bubbles ? rng.range(0.03, 0.08) : rng.range(0.001, 0.004)});
         }
     }
     size_t nextBlip = 0;
     std::vector<Blip> live;
     for (size_t i = 0; i < n; ++i) {
-        double t = double(i) / rate;
-        double u = len > 0 ? std::min(1.0, t / len) : 1;
-        double f = sweep(v.freq, v.to, u, v.expCurve) * freqMul;
-        if (v.vibrato > 0) f *= std::pow(2.0, v.vibratoDepth / 12 * std::sin(2 * kPi * v.vibrato * t));
-        double s = 0;
-        if (v.wave == "sine") s = std::sin(2 * kPi * phase);
-        else if (v.wave == "triangle") s = 1 - 4 * std::abs(phase - 0.5);
-        else if (v.wave == "square") s = phase < v.duty ? 0.8 : -0.8;
-        else if (v.wave == "saw") s = 2 * phase - 1;
-        else if (v.wave == "noise") s = rng.range(-1, 1);
-        else {
-            while (nextBlip < blips.size() && blips[nextBlip].at <= t) live.push_back(blips[nextBlip++]);
-            for (auto& b : live) {
-                double bt = t - b.at;
-                if (v.wave == "crackle") {
-                    s += b.amp * rng.range(-1, 1) * (1 - bt / b.dur);
-                } else {
-                    // A bubble: a sine chirping upwards as it closes.
-                    double bf = b.f * (1 + 1.5 * bt / b.dur);
-                    s += b.amp * std::sin(2 * kPi * bf * bt) * std::exp(-4 * bt / b.dur);
-                }
-            }
-            std::erase_if(live, [&](const Blip& b) { return t - b.at >= (v.wave == "bubbles" ? 3 * b.dur : b.dur); });
-        }
-        phase += f / rate;
-        phase -= std::floor(phase);
-        if (v.lowpass > 0) {
-            double fc = sweep(v.lowpass, v.lowpassTo, u, true);
-            double a = 1 - std::exp(-2 * kPi * fc / rate);
-            lp += a * (s - lp);
-            s = lp;
-        }
-        if (v.highpass > 0) {
-            double a = 1 - std::exp(-2 * kPi * v.highpass / rate);
-            hpState += a * (s - hpState);
-            s -= hpState;
-        }
-        double e = v.env.at(t, len);
         size_t at = first + i;
         if (at >= frames) {
             if (!wrap) break;
             at %= frames;
         }
+        double t = double(i) / rate;
+        double u = len > 0 ? std::min(1.0, t / len) : 1;
+        double f = sweep(v.freq, v.to, u, v.expCurve);
+        if (v.vibrato > 0) f *= std::exp2(v.vibratoDepth / 12 * std::sin(2 * kPi * v.vibrato * t));
+        double s = 0;
+        switch (v.wave) {
+            case Wave::Sine: s = std::sin(2 * kPi * phase); break;
+            case Wave::Triangle: s = 1 - 4 * std::abs(phase - 0.5); break;
+            case Wave::Square: s = phase < v.duty ? 0.8 : -0.8; break;
+            case Wave::Saw: s = 2 * phase - 1; break;
+            case Wave::Noise: s = rng.range(-1, 1); break;
+            case Wave::Crackle:
+            case Wave::Bubbles:
+                while (nextBlip < blips.size() && blips[nextBlip].at <= t) live.push_back(blips[nextBlip++]);
+                for (auto& b : live) {
+                    double bt = t - b.at;
+                    if (v.wave == Wave::Crackle) {
+                        s += b.amp * rng.range(-1, 1) * (1 - bt / b.dur);
+                    } else {
+                        // A bubble: a sine chirping upwards as it closes.
+                        double bf = b.f * (1 + 1.5 * bt / b.dur);
+                        s += b.amp * std::sin(2 * kPi * bf * bt) * std::exp(-4 * bt / b.dur);
+                    }
+                }
+                std::erase_if(live, [&](const Blip& b) { return t - b.at >= (v.wave == Wave::Bubbles ? 3 * b.dur : b.dur); });
+                break;
+        }
+        phase += f / rate;
+        phase -= std::floor(phase);
+        if (v.lowpass > 0) {
+            double a = lpSweeps ? onePole(sweep(v.lowpass, v.lowpassTo, u, true), rate) : lpA;
+            lp += a * (s - lp);
+            s = lp;
+        }
+        if (v.highpass > 0) {
+            hpState += hpA * (s - hpState);
+            s -= hpState;
+        }
+        double e = v.env.at(t, len);
         mix[2 * at] += float(s * e * gl);
         mix[2 * at + 1] += float(s * e * gr);
     }
 }
 
 // "C4", "F#3", "Bb5" -> frequency.
-double noteFreq(const std::string& name) {
+double noteFreq(const std::string& name, const std::string& where) {
     static const int kSemis[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') throw BadRecipe{"bad note '" + name + "'"};
-    int semi = kSemis[name[0] - 'A'];
     size_t i = 1;
-    if (name[i] == '#') semi++, i++;
-    else if (name[i] == 'b') semi--, i++;
-    if (i >= name.size() || !std::isdigit(static_cast<unsigned char>(name[i]))) throw BadRecipe{"bad note '" + name + "'"};
-    int octave = std::atoi(name.c_str() + i);
-    int midi = 12 * (octave + 1) + semi;
-    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+    bool ok = name.size() >= 2 && name[0] >= 'A' && name[0] <= 'G';
+    int semi = ok ? kSemis[name[0] - 'A'] : 0;
+    if (ok && (name[i] == '#' || name[i] == 'b')) semi += name[i++] == '#' ? 1 : -1;
+    ok = ok && i + 1 == name.size() && name[i] >= '0' && name[i] <= '9';
+    if (!ok) bad(where, "notes such as C4, F#3 or Bb5 (octaves 0 to 9), not " + shown(name));
+    int midi = 12 * (name[i] - '0' + 1) + semi;
+    return 440.0 * std::exp2((midi - 69) / 12.0);
 }
 
-// Notes: tokens "C4", "C4+E4+G4" (a chord), with ":beats" (default 1),
-// "." a rest, "-" holds the previous note one more beat.
-void renderTrack(const json& tr, double beat, std::vector<float>& mix, int rate, bool wrap, Rng& rng) {
+// Notes: tokens "C4", "C4+E4+G4" (a chord), with ":beats" (default `step`),
+// "." a rest, "-" holds the previous note one more token.
+void scoreTrack(const json& tr, const std::string& p, double beat, Score& score) {
+    Keys k(tr, p, {TH_VOICE_KEYS, "notes", "step", "legato"});
     Voice v;
-    v.read(tr);
-    if (!tr.contains("notes") || !tr["notes"].is_string()) throw BadRecipe{"a track needs a \"notes\" string"};
-    double step = num(tr, "step", 1);  // beats per token without ":"
-    double legato = std::clamp(num(tr, "legato", 0.9), 0.05, 1.0);
-    std::stringstream ss(tr["notes"].get<std::string>());
+    v.read(k);
+    std::string where = k.at("notes");
+    std::string text = k.text("notes", "a string of notes");
+    double step = k.above("step", 1, 0, 64);
+    double legato = k.num("legato", 0.9, 0.05, 1);
+    std::stringstream ss(text);
     std::string tok;
     struct Note {
         double at, len;
@@ -213,13 +351,17 @@ void renderTrack(const json& tr, double beat, std::vector<float>& mix, int rate,
     };
     std::vector<Note> notes;
     double t = 0;
+    size_t count = 0;
     while (ss >> tok) {
+        if (++count > kMaxTokens) bad(where, "at most " + std::to_string(kMaxTokens) + " notes");
         double len = step;
-        auto colon = tok.find(':');
-        if (colon != std::string::npos) {
-            len = std::atof(tok.c_str() + colon + 1);
-            tok = tok.substr(0, colon);
-            if (len <= 0) throw BadRecipe{"bad note length in '" + tok + "'"};
+        if (auto colon = tok.find(':'); colon != std::string::npos) {
+            const char* b = tok.data() + colon + 1;
+            const char* e = tok.data() + tok.size();
+            auto [end, ec] = std::from_chars(b, e, len);
+            if (ec != std::errc() || end != e || !(len > 0 && len <= 64))
+                bad(where, "a length of more than 0 and at most 64 beats after ':', not " + shown(tok));
+            tok.resize(colon);
         }
         if (tok == "-") {
             if (!notes.empty()) notes.back().len += len;
@@ -227,7 +369,9 @@ void renderTrack(const json& tr, double beat, std::vector<float>& mix, int rate,
             Note n{t, len, {}};
             std::stringstream cs(tok);
             std::string one;
-            while (std::getline(cs, one, '+')) n.freqs.push_back(noteFreq(one));
+            while (std::getline(cs, one, '+')) n.freqs.push_back(noteFreq(one, where));
+            if (n.freqs.empty() || n.freqs.size() > kMaxChord)
+                bad(where, "chords of 1 to " + std::to_string(kMaxChord) + " notes, not " + shown(tok));
             notes.push_back(n);
         }
         t += len;
@@ -237,83 +381,152 @@ void renderTrack(const json& tr, double beat, std::vector<float>& mix, int rate,
             Voice nv = v;
             nv.freq = f;
             nv.to = -1;
-            render(nv, n.at * beat, n.len * beat * legato, 1, mix, rate, wrap, rng);
+            score.add(nv, n.at * beat, n.len * beat * legato, where);
         }
+}
+
+void scoreLayer(const json& l, const std::string& p, Score& score) {
+    Keys k(l, p, {TH_VOICE_KEYS, "start", "length", "repeat", "every"});
+    Voice v;
+    v.read(k);
+    double start = k.num("start", 0, 0, kMaxSeconds);
+    double len = k.num("length", std::max(0.0, score.duration - start - v.env.release), 0, kMaxSeconds);
+    int64_t repeat = k.whole("repeat", 1, 1, 100);
+    double every = k.num("every", 0.1, 0, kMaxSeconds);
+    for (int64_t r = 0; r < repeat; ++r)
+        score.add(v, start + double(r) * every, len, r == 0 ? k.where() : k.at(k.has("every") ? "every" : "repeat"));
+}
+
+// Echo: y[i] = x[i] + fb * y[i - d]. A looping clip's echo wraps round, run
+// for a few cycles so that the seam settles.
+void addEcho(const Keys& e, std::vector<float>& mix, int rate, bool loop) {
+    size_t frames = mix.size() / 2;
+    size_t d = std::max<size_t>(1, size_t(e.num("delay", 0.15, 0.001, 10) * rate));
+    float fb = float(e.num("feedback", 0.3, 0, 0.9));
+    std::vector<float> dry = mix;
+    int passes = loop ? 8 : 1;
+    for (int p = 0; p < passes; ++p)
+        for (size_t i = 0; i < frames; ++i) {
+            if (!loop && i < d) continue;
+            size_t src = (i + frames - d % frames) % frames;
+            mix[2 * i] = dry[2 * i] + fb * mix[2 * src];
+            mix[2 * i + 1] = dry[2 * i + 1] + fb * mix[2 * src + 1];
+        }
+}
+
+// The gain, frame by frame, that keeps `mix * scale` under the ceiling: it
+// falls to each peak along a 1 ms slope before it and comes back over 50 ms
+// after, so that the peaks are rounded off, never cut flat.
+std::vector<float> limiterGain(const std::vector<float>& mix, float scale, float ceiling, int rate) {
+    size_t frames = mix.size() / 2;
+    std::vector<float> g(frames, 1.0f);
+    for (size_t i = 0; i < frames; ++i) {
+        float a = std::max(std::abs(mix[2 * i]), std::abs(mix[2 * i + 1])) * scale;
+        if (a > ceiling) g[i] = ceiling / a;
+    }
+    float fall = 1000.0f / float(rate), rise = 20.0f / float(rate);
+    for (size_t i = frames - 1; i-- > 0;) g[i] = std::min(g[i], g[i + 1] + fall);
+    for (size_t i = 1; i < frames; ++i) g[i] = std::min(g[i], g[i - 1] + rise);
+    return g;
+}
+
+void make(const std::string& text, Pcm& out, int rate) {
+    json r = json::parse(text, nullptr, false);
+    if (r.is_discarded()) {
+        // Parse again with exceptions on, for the position of the fault.
+        try {
+            json again = json::parse(text);
+            (void)again;
+        } catch (const json::parse_error& e) {
+            bad("(byte " + std::to_string(e.byte) + ")", "well-formed JSON");
+        } catch (const json::exception&) {
+            bad("(a number)", "well-formed JSON with every number within range");
+        }
+        bad("", "well-formed JSON");
+    }
+    Keys top(r, "", {"duration", "loop", "loudness", "seed", "layers", "tune", "echo"});
+    Score score;
+    score.duration = top.above("duration", 0, 0, kMaxSeconds);
+    score.loop = top.flag("loop");
+    size_t frames = size_t(std::llround(score.duration * rate));
+    if (frames == 0) bad(top.at("duration"), "at least one sample's length");
+    double loudness = top.num("loudness", kEffectLoudnessDb, -40, -6);
+    Rng rng(uint64_t(top.whole("seed", 1, 0, 4294967295)));
+    if (top.has("layers")) {
+        const json& layers = top.array("layers", kMaxLayers, "an array of layers");
+        for (size_t i = 0; i < layers.size(); ++i) scoreLayer(layers[i], top.at("layers") + "/" + std::to_string(i), score);
+    }
+    if (top.has("tune")) {
+        Keys tune(r["tune"], top.at("tune"), {"tempo", "tracks"});
+        double beat = 60.0 / tune.num("tempo", 120, 20, 1000);
+        const json& tracks = tune.array("tracks", kMaxTracks, "an array of note tracks");
+        for (size_t i = 0; i < tracks.size(); ++i)
+            scoreTrack(tracks[i], tune.at("tracks") + "/" + std::to_string(i), beat, score);
+    }
+    std::optional<Keys> echo;
+    if (top.has("echo")) echo.emplace(r["echo"], top.at("echo"), std::initializer_list<const char*>{"delay", "feedback"});
+
+    out = Pcm{};
+    out.rate = rate;
+    out.duration = score.duration;
+    out.loop = score.loop;
+    std::vector<float> mix(frames * 2, 0.0f);
+    for (auto& part : score.parts) render(part, mix, rate, score.loop, rng);
+    if (echo) addEcho(*echo, mix, rate, score.loop);
+    if (!score.loop) {
+        // A one-shot fades in over 2 ms against a click, and out over its last
+        // 10 ms with a half cosine, so that whatever is left ends at zero
+        // without a step. A clip should have died away before that.
+        size_t in = std::min(frames / 4, size_t(rate / 500)), outN = std::min(frames / 4, size_t(rate / 100));
+        for (size_t i = 0; i < in; ++i) {
+            float g = float(i) / float(in);
+            mix[2 * i] *= g;
+            mix[2 * i + 1] *= g;
+        }
+        for (size_t i = 0; i < outN; ++i) {
+            float g = float(0.5 - 0.5 * std::cos(kPi * double(i) / double(outN)));
+            mix[2 * (frames - 1 - i)] *= g;
+            mix[2 * (frames - 1 - i) + 1] *= g;
+        }
+    }
+    // Loudness: the clip's RMS is brought to the recipe's level; peaks that
+    // would then pass the ceiling are turned down by the limiter (at most
+    // 12 dB: a clip spikier than that stays quieter).
+    double energy = 0;
+    float peak = 0;
+    for (float s : mix) {
+        energy += double(s) * double(s);
+        peak = std::max(peak, std::abs(s));
+    }
+    double rms = std::sqrt(energy / double(mix.size()));
+    if (!(rms > 1e-7)) bad("", "a recipe that makes some sound");
+    const double target = std::pow(10.0, loudness / 20), ceiling = std::pow(10.0, kCeilingDb / 20);
+    double scale = std::min(target / rms, 4 * ceiling / double(peak));
+    std::vector<float> gain(frames, 1.0f);
+    // Limiting takes a little loudness away: make it up, a few times over.
+    for (int pass = 0; pass < 4 && scale * peak > ceiling; ++pass) {
+        gain = limiterGain(mix, float(scale), float(ceiling), rate);
+        double e = 0;
+        for (size_t i = 0; i < mix.size(); ++i) e += std::pow(double(mix[i]) * gain[i / 2], 2);
+        double now = std::sqrt(e / double(mix.size())) * scale;
+        if (now >= target * 0.99 || scale * peak >= 4 * ceiling || pass == 3) break;
+        scale = std::min(scale * target / now, 4 * ceiling / double(peak));
+    }
+    out.samples.resize(mix.size());
+    for (size_t i = 0; i < mix.size(); ++i)
+        out.samples[i] = int16_t(std::lround(std::clamp(double(mix[i]) * scale * gain[i / 2], -1.0, 1.0) * 32767));
 }
 
 }  // namespace
 
 bool synthesise(const std::string& text, Pcm& out, std::string& error, int rate) {
-    json r = json::parse(text, nullptr, false);
     try {
-        if (r.is_discarded() || !r.is_object()) throw BadRecipe{"not a JSON object"};
-        if (!r.contains("duration") || !r["duration"].is_number() || r["duration"].get<double>() <= 0)
-            throw BadRecipe{"needs a positive \"duration\""};
-        if (!r.contains("loop") || !r["loop"].is_boolean()) throw BadRecipe{"needs a bool \"loop\""};
-        out = Pcm{};
-        out.rate = rate;
-        out.duration = r["duration"].get<double>();
-        out.loop = r["loop"].get<bool>();
-        size_t frames = size_t(std::llround(out.duration * rate));
-        if (frames == 0 || out.duration > 120) throw BadRecipe{"\"duration\" out of range"};
-        std::vector<float> mix(frames * 2, 0.0f);
-        Rng rng(uint64_t(num(r, "seed", 1)));
-        if (r.contains("layers")) {
-            if (!r["layers"].is_array()) throw BadRecipe{"\"layers\" must be an array"};
-            for (auto& l : r["layers"]) {
-                Voice v;
-                v.read(l);
-                double start = num(l, "start", 0);
-                double len = num(l, "length", out.duration - start - v.env.release);
-                int repeat = int(num(l, "repeat", 1));
-                double every = num(l, "every", 0.1);
-                for (int k = 0; k < std::max(1, repeat); ++k)
-                    render(v, start + k * every, std::max(0.0, len), 1, mix, rate, out.loop, rng);
-            }
-        }
-        if (r.contains("tune")) {
-            const json& tune = r["tune"];
-            double beat = 60.0 / std::max(1.0, num(tune, "tempo", 120));
-            if (!tune.contains("tracks") || !tune["tracks"].is_array()) throw BadRecipe{"\"tune\" needs \"tracks\""};
-            for (auto& tr : tune["tracks"]) renderTrack(tr, beat, mix, rate, out.loop, rng);
-        }
-        if (r.contains("echo")) {
-            const json& e = r["echo"];
-            size_t d = size_t(std::max(0.001, num(e, "delay", 0.15)) * rate);
-            float fb = float(std::clamp(num(e, "feedback", 0.3), 0.0, 0.9));
-            // y[i] = x[i] + fb * y[i - d]; a looping clip's echo wraps round, run
-            // for a few cycles so the seam settles.
-            std::vector<float> dry = mix;
-            int passes = out.loop ? 8 : 1;
-            for (int p = 0; p < passes; ++p)
-                for (size_t i = 0; i < frames; ++i) {
-                    if (!out.loop && i < d) continue;
-                    size_t src = (i + frames - d % frames) % frames;
-                    mix[2 * i] = dry[2 * i] + fb * mix[2 * src];
-                    mix[2 * i + 1] = dry[2 * i + 1] + fb * mix[2 * src + 1];
-                }
-        }
-        // Short fades at both ends of a one-shot clip, against clicks.
-        if (!out.loop) {
-            size_t fade = std::min(frames / 4, size_t(rate / 500));
-            for (size_t i = 0; i < fade; ++i) {
-                float g = float(i) / float(fade);
-                mix[2 * i] *= g;
-                mix[2 * i + 1] *= g;
-                mix[2 * (frames - 1 - i)] *= g;
-                mix[2 * (frames - 1 - i) + 1] *= g;
-            }
-        }
-        float peak = 0;
-        for (float s : mix) peak = std::max(peak, std::abs(s));
-        if (peak <= 1e-6f) throw BadRecipe{"makes no sound"};
-        double peakDb = std::min(-1.5, num(r, "peak", -3));
-        double scale = std::pow(10.0, peakDb / 20) / peak;
-        out.samples.resize(mix.size());
-        for (size_t i = 0; i < mix.size(); ++i)
-            out.samples[i] = int16_t(std::lround(std::clamp(mix[i] * scale, -1.0, 1.0) * 32767));
+        make(text, out, rate);
     } catch (const BadRecipe& b) {
-        error = b.what;
+        error = (b.pointer.empty() ? "/" : b.pointer) + ": expected " + b.expected;
+        return false;
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to make the clip";
         return false;
     }
     return true;
@@ -321,15 +534,20 @@ bool synthesise(const std::string& text, Pcm& out, std::string& error, int rate)
 
 bool synthesiseClip(const std::string& assetsDir, const std::string& name, Pcm& out, std::string& error, int rate) {
     std::string path = assetsDir + "/sounds/" + name + ".json";
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot read";
-        return false;
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (!synthesise(ss.str(), out, error, rate)) {
-        error = path + ": " + error;
+    try {
+        std::ifstream f(path, std::ios::binary);
+        if (!f) {
+            error = path + ": cannot read";
+            return false;
+        }
+        std::stringstream ss;
+        ss << f.rdbuf();
+        if (!synthesise(ss.str(), out, error, rate)) {
+            error = path + ": " + error;
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        error = path + ": not enough memory to read it";
         return false;
     }
     return true;

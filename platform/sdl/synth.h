@@ -1,15 +1,21 @@
 #pragma once
 // Sound clips made from small JSON recipes (assets/sounds/<name>.json): layers of
 // oscillators, noise, crackle and bubbles with envelopes, sweeps and filters,
-// and note tracks for the music. Output is 16-bit stereo, normalised to the
-// recipe's peak (default -3 dBFS), so nothing ever clips. The format is
-// described in assets/sounds/README.md.
+// and note tracks for the music. Output is 16-bit stereo, brought to one
+// loudness (RMS over the clip) so that no clip startles next to another, with
+// no sample above the ceiling. The format is described in
+// assets/sounds/README.md. Plain C++: no SDL here, so any backend can play it.
 #include "layer.h"
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace th::sdl {
+
+// dBFS RMS of an effect; the music's recipe asks for less.
+inline constexpr double kEffectLoudnessDb = -18;
+// No sample louder than this (dBFS).
+inline constexpr double kCeilingDb = -1;
 
 struct Pcm {
     int rate = 44100;
@@ -19,9 +25,10 @@ struct Pcm {
     size_t frames() const { return samples.size() / 2; }
 };
 
-// Builds a clip from recipe text; false (and a one-line reason) when the recipe is bad.
+// Builds a clip from recipe text; false when the recipe is bad or too big, with
+// one line "/json/pointer: expected ..." (every number has a range).
 bool synthesise(const std::string& recipeJson, Pcm& out, std::string& error, int rate = 44100);
-// Reads assets/sounds/<name>.json and builds it.
+// Reads assets/sounds/<name>.json and builds it; errors start with the file.
 bool synthesiseClip(const std::string& assetsDir, const std::string& name, Pcm& out, std::string& error,
                     int rate = 44100);
 // The clip names in assets/sounds (recipes only, sorted).
