@@ -78,6 +78,9 @@ struct BoxCollider {
 
 // A sound source. It is "playing" for its clip's length after play(), or until
 // stop() when it loops. The audio backend, when there is one, is told too.
+// The longest clip a sound recipe may make, in seconds.
+inline constexpr double kMaxSoundSeconds = 120;
+
 struct Sound {
     std::string clip;
     float volume = 1;

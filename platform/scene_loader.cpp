@@ -298,10 +298,13 @@ struct Parser {
         // The length comes from the recipe: the sound "plays" that long headless too.
         std::ifstream f(assetsDir + "/sounds/" + s.clip + ".json");
         json recipe = json::parse(f, nullptr, false);
-        if (recipe.is_discarded() || !recipe.is_object() || !recipe.contains("duration") ||
-            !recipe["duration"].is_number() || recipe["duration"].get<float>() <= 0)
-            fail(ptr(p, "clip"), "a sound recipe with a positive \"duration\" (sounds/" + s.clip + ".json)");
-        s.length = recipe["duration"].get<float>();
+        double length = recipe.is_object() && recipe.contains("duration") && recipe["duration"].is_number()
+                            ? recipe["duration"].get<double>()
+                            : 0;
+        if (!(length > 0 && length <= kMaxSoundSeconds))
+            fail(ptr(p, "clip"), "a sound recipe with a \"duration\" above 0, at most " +
+                                     std::to_string(int(kMaxSoundSeconds)) + " s (sounds/" + s.clip + ".json)");
+        s.length = float(length);
     }
 
     void read(const json& j, const std::string& p, const Components&, Particles& s) {

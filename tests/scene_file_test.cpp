@@ -66,6 +66,8 @@ const Case kBad[] = {
      "/objects/0/x\\u000ay: expected one of the keys"},
     {"a slash in a key is escaped in the pointer", R"({"objects": [{"name": "a", "a/b": 1}]})",
      "/objects/0/a~1b: expected one of the keys"},
+    {"a sound longer than any clip", R"({"objects": [{"name": "a", "sound": {"clip": "endless"}}]})",
+     "/objects/0/sound/clip: expected a sound recipe with a \"duration\" above 0, at most 120 s (sounds/endless.json)"},
     {"colour out of range", R"({"objects": [{"name": "a", "sprite": {"color": [1, 2, 1]}}]})",
      "/objects/0/sprite/color/1: expected a colour channel from 0 to 1"},
     {"a number beyond a float", R"({"objects": [{"name": "a", "position": [0, 1e39]}]})",

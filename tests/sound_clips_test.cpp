@@ -19,6 +19,7 @@
 
 #include "menu_launch.h"
 #include "platform/app_loop.h"
+#include "platform/engine_internal.h"
 #include "platform/harness/harness.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"

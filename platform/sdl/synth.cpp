@@ -1,5 +1,7 @@
 #include "synth.h"
 
+#include "../components.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -22,7 +24,7 @@ constexpr double kPi = 3.14159265358979323846;
 // Limits far above what any clip here needs (the music is 17 s and about 200
 // voice-seconds), so that no recipe can make the loader spin, run out of
 // memory or overflow a number.
-constexpr double kMaxSeconds = 120;    // a clip's duration
+constexpr double kMaxSeconds = kMaxSoundSeconds;  // a clip's duration
 constexpr double kMaxWork = 1000;      // seconds of voices (and blips) in one clip, all layers and notes together
 constexpr size_t kMaxLayers = 64, kMaxTracks = 16, kMaxTokens = 4096, kMaxChord = 8;
 constexpr double kMaxFreq = 20000;
