@@ -14,6 +14,8 @@
 
 #include "app/register.h"
 #include "autoplay/player.h"
+#include "corner/grownups.h"
+#include "corner/settings.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
 #include "platform/scene_loader.h"
@@ -45,6 +47,7 @@ struct Options {
     std::string script, screenshotDir, assets = th::defaultAssetsDir();
     std::vector<double> at;
     std::vector<std::string> checkFiles;
+    corner::Settings corner;
 };
 
 // ---- reading the command line ----------------------------------------------
@@ -155,7 +158,7 @@ bool parseTimes(Options& o, Args& a) {
 // `value` is the placeholder --help shows ("" for a flag); a bad value is the
 // one line "NAME needs NEEDS".
 struct Option {
-    const char* name;
+    std::string name;
     const char* value;
     const char* help;
     const char* needs;
@@ -216,10 +219,27 @@ const std::vector<Option>& optionTable() {
     return table;
 }
 
+// The grown-ups' settings come from their own table, the one the web page's
+// address parameters read too.
+const std::vector<Option>& allOptions() {
+    static const std::vector<Option> all = [] {
+        std::vector<Option> t = optionTable();
+        for (const corner::Option& c : corner::options())
+            t.push_back({std::string("--") + c.name, c.value ? c.value : "", c.help, c.value ? c.value : "",
+                         [&c](Options& o, Args& a) {
+                             const std::string* v = nullptr;
+                             if (c.value && !(v = a.value())) return false;
+                             return c.apply(o.corner, v ? *v : std::string());
+                         }});
+        return t;
+    }();
+    return all;
+}
+
 std::string usageText() {
     std::string s = "usage: tinyhands [options]\n"
                     "  (no options)                  open the window and play from the main menu\n";
-    for (const Option& o : optionTable()) {
+    for (const Option& o : allOptions()) {
         std::string left = std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : "");
         left.resize(std::max<size_t>(left.size() + 2, 32), ' ');
         s += left + o.help + "\n";
@@ -237,7 +257,7 @@ std::optional<int> parseOptions(Options& o, Args args) {
     while (!args.done()) {
         std::string name = args.next();
         if (name == "-h") name = "--help";
-        auto& table = optionTable();
+        auto& table = allOptions();
         auto row = std::find_if(table.begin(), table.end(), [&](const Option& r) { return name == r.name; });
         if (row == table.end()) return usageError("unknown option " + name);
         if (!row->parse(o, args)) return usageError(name + " needs " + row->needs);
@@ -276,6 +296,7 @@ int checkScenesMode(const Options& o, const th::Registry& reg) {
             return kBadScene;
         }
         for (int i : lib.indices()) files.push_back(*lib.fileFor(i));
+        files.push_back(corner::sceneFile(o.assets));
         if (files.empty()) {
             std::cerr << o.assets << "/scenes/index.json: no scenes\n";
             return kBadScene;
@@ -334,6 +355,8 @@ int headlessMode(const Options& o, const th::Registry& reg) {
     th::Harness h(reg, ho);
     echoToStderr(h.engine().log(), false, o.verbose);
     h.autoplay = [](th::Harness& hh, int t, double m) { return autoplay::playUntil(hh, t, m); };
+    std::string err;
+    if (!corner::install(h.engine(), o.corner, &err)) return std::cerr << err << "\n", kBadScene;
     try {
         h.load(o.scene);
     } catch (const std::runtime_error&) {
@@ -403,11 +426,13 @@ int windowMode(const Options& o, const th::Registry& reg) {
     cfg.assetsDir = o.assets;
     th::Engine engine(reg, cfg);
     echoToStderr(engine.log(), true, o.verbose);
+    std::string err;
+    if (!corner::install(engine, o.corner, &err)) return std::cerr << err << "\n", kBadScene;
     if (!engine.loadSceneNow(o.scene)) return kBadScene;  // the log has said why
     th::sdl::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
-    wo.fullscreen = o.fullscreen;
+    wo.fullscreen = o.fullscreen || o.corner.kiosk;
     wo.adsPreview = o.ads;
     wo.maxFrames = o.maxFrames;
     wo.printFirstPresent = o.printFirst;

@@ -15,4 +15,5 @@ void registerGame(th::Registry& registry) {
     registerMini(registry);
     registerEffects(registry);
     registerExample(registry);
+    registerCorner(registry);
 }

@@ -18,7 +18,7 @@ AppLoop::AppLoop(Engine& engine, AppLoopOptions options, AppParts parts)
         for (Obj o : engine_.objects())
             if (auto* d = o.data(); d->sound && d->sound->playing && !d->sound->voice &&
                                     (d->sound->loop || d->sound->endsAt > engine_.time()))
-                d->sound->voice = parts_.audio->play(d->sound->clip, d->sound->volume, d->sound->loop);
+                d->sound->voice = parts_.audio->play(d->sound->clip, engine_.volumeOf(*d->sound), d->sound->loop);
     }
     if (parts_.adverts) engine_.services().setAdsBackend(parts_.adverts);
     if (parts_.device) engine_.services().setDeviceBackend(parts_.device);

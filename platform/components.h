@@ -86,6 +86,7 @@ struct Sound {
     float volume = 1;
     bool loop = false;
     bool playOnStart = false;
+    bool music = false;     // the background music: the music volume, not the sounds volume, applies
     float length = 0;       // seconds, from the clip's recipe
     bool playing = false;
     double endsAt = 0;      // game time when a non-looping play ends

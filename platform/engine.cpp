@@ -374,6 +374,7 @@ void Engine::frame(float dt) {
     if (pendingLoad_ >= 0) {
         int index = pendingLoad_;
         pendingLoad_ = -1;
+        if (loadRedirect_) index = loadRedirect_(index);
         loadSceneNow(index);
     }
 }
@@ -442,7 +443,19 @@ void EngineCore::soundPlay(Obj o) {
     if (s->voice && engine_.audio_) engine_.audio_->stop(s->voice);
     s->playing = true;
     s->endsAt = engine_.time_ + double(s->length);
-    s->voice = engine_.audio_ ? engine_.audio_->play(s->clip, s->volume, s->loop) : 0;
+    s->voice = engine_.audio_ ? engine_.audio_->play(s->clip, engine_.volumeOf(*s), s->loop) : 0;
+}
+
+void Engine::setVolumes(float music, float sounds) {
+    music = std::clamp(music, 0.0f, 1.0f);
+    sounds = std::clamp(sounds, 0.0f, 1.0f);
+    if (music == musicVolume_ && sounds == soundsVolume_) return;
+    musicVolume_ = music;
+    soundsVolume_ = sounds;
+    if (!audio_) return;
+    core_->forEachLive([&](Obj, ObjectData& d) {
+        if (d.sound && d.sound->voice) audio_->setVolume(d.sound->voice, volumeOf(*d.sound));
+    });
 }
 
 void EngineCore::soundStop(Obj o) {

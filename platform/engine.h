@@ -40,6 +40,7 @@ public:
     virtual ~AudioBackend() = default;
     virtual unsigned play(const std::string& clip, float volume, bool loop) = 0;  // voice, 0 = none
     virtual void stop(unsigned voice) = 0;
+    virtual void setVolume(unsigned /*voice*/, float /*volume*/) {}
 };
 
 struct EngineConfig {
@@ -95,6 +96,8 @@ public:
     // Scenes. loadScene is deferred to the end of the frame; a build index
     // without a scene is logged as an error and nothing changes.
     void loadScene(int index);
+    // Asked with every deferred load's build index; returns the one to load.
+    void setLoadRedirect(std::function<int(int)> redirect) { loadRedirect_ = std::move(redirect); }
     // Loads at once; returns false (and leaves everything as it was) on error.
     bool loadSceneNow(int index, std::string* error = nullptr);
     int sceneIndex() const { return sceneIndex_; }
@@ -111,6 +114,12 @@ public:
     // Sound output, set by a backend that has one.
     void setAudio(AudioBackend* a) { audio_ = a; }
     AudioBackend* audio() const { return audio_; }
+    // Two volumes over the scenes' own: the music's and every other sound's
+    // (0 to 1). Playing sounds follow at once.
+    void setVolumes(float music, float sounds);
+    float musicVolume() const { return musicVolume_; }
+    float soundsVolume() const { return soundsVolume_; }
+    float volumeOf(const Sound& s) const { return s.volume * (s.music ? musicVolume_ : soundsVolume_); }
 
     // The plumbing behind Obj, the loader and the systems (engine_internal.h).
     EngineCore& core() { return *core_; }
@@ -136,6 +145,8 @@ private:
     std::string sceneName_;
     Color backdrop_{0.85f, 0.93f, 1, 1};
     int pendingLoad_ = -1;
+    std::function<int(int)> loadRedirect_;
+    float musicVolume_ = 1, soundsVolume_ = 1;
     uint64_t loads_ = 0;
     bool paused_ = false;
     std::vector<std::pair<std::string, Vec2>> materials_;

@@ -219,6 +219,7 @@ Button& Obj::button() const { return ownOrScratch(*this, &Components::button, "b
 bool Obj::hasCollider() const { return componentOf(*this, &Components::collider); }
 BoxCollider* Obj::collider() const { return componentOf(*this, &Components::collider); }
 Particles* Obj::particles() const { return componentOf(*this, &Components::particles); }
+Sound* Obj::sound() const { return componentOf(*this, &Components::sound); }
 BoxCollider& Obj::addCollider() {
     auto* d = data();
     if (!d) {

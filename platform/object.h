@@ -79,6 +79,7 @@ public:
     bool hasCollider() const;
     BoxCollider* collider() const;  // nullptr when absent
     Particles* particles() const;   // nullptr when absent
+    Sound* sound() const;           // nullptr when absent
     BoxCollider& addCollider();
     void removeCollider();
 

@@ -70,8 +70,17 @@ void Services::videoShow() {
 }
 
 void Services::openUrl(const std::string& url) {
+    if (urlGate_) return urlGate_(url);
+    openUrlPassed(url);
+}
+void Services::openUrlPassed(const std::string& url) {
     record("device", "openUrl", {{"url", url}});
     if (!device_->openUrl(url) && log_) log_("could not open " + url);
+}
+void Services::setKiosk(bool on) {
+    record("device", "setKiosk", {{"on", flag(on)}});
+    kiosk_ = on;
+    device_->setKiosk(on);
 }
 void Services::quit() {
     record("device", "quit");

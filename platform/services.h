@@ -49,6 +49,8 @@ public:
     virtual void setOrientation(const std::string&) {}
     virtual void setFullscreen(bool) {}
     virtual void setCursorVisible(bool) {}
+    // Kept to the game: full screen that stays, no advert previews.
+    virtual void setKiosk(bool) {}
 };
 
 class Services {
@@ -71,8 +73,13 @@ public:
     bool videoReady();
     void videoShow();
 
-    // Device.
+    // Device. An address goes to the gate when one is set (a grown-up answers
+    // first); the gate hands on what it lets through with openUrlPassed.
     void openUrl(const std::string& url);
+    void setUrlGate(std::function<void(const std::string&)> gate) { urlGate_ = std::move(gate); }
+    void openUrlPassed(const std::string& url);
+    void setKiosk(bool on);
+    bool kiosk() const { return kiosk_; }
     void quit();
     bool quitRequested() const { return quit_; }
     void setOrientation(const std::string& o);
@@ -85,14 +92,16 @@ public:
     uint64_t callCount() const { return callCount_; }  // every call ever made, repeats included
     bool recordComplete() const { return dropped_ == 0; }
     void clearCalls() { calls_.clear(); }
+    // Records a step of the game's own around the calls (the grown-ups' gate).
+    void record(std::string service, std::string op, std::vector<std::pair<std::string, std::string>> args = {});
 
 private:
-    void record(std::string service, std::string op, std::vector<std::pair<std::string, std::string>> args = {});
     AdsBackend nullAds_;
     DeviceBackend nullDevice_;
     AdsBackend* ads_;
     DeviceBackend* device_;
     std::function<void(const std::string&)> log_;
+    std::function<void(const std::string&)> urlGate_;
     std::deque<RecordedCall> calls_;
     uint64_t callCount_ = 0;
     uint64_t dropped_ = 0;
@@ -100,6 +109,7 @@ private:
     int nextHandle_ = 1;
     bool quit_ = false;
     bool cursorVisible_ = true;
+    bool kiosk_ = false;
 };
 
 }  // namespace th

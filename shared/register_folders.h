@@ -15,3 +15,4 @@ void registerS6(th::Registry&);
 void registerMini(th::Registry&);
 void registerEffects(th::Registry&);
 void registerExample(th::Registry&);  // scenes/example/: the template behaviour
+void registerCorner(th::Registry&);

@@ -199,6 +199,7 @@ std::string Harness::dump() {
                {"routines", e.routineCount()},
                {"colliders", e.triggers().colliderCount()}}},
              {"objects", objects},
+             {"volumes", {{"music", round6(e.musicVolume())}, {"sounds", round6(e.soundsVolume())}}},
              {"calls", calls},
              {"log", log}};
     return out.dump();

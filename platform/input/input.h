@@ -45,6 +45,8 @@ public:
     Vec2 pointerScreen() const { return pointer_; }
     bool held() const { return held_.alive(); }
     bool backKeyReleased() const { return backThisFrame_; }
+    // Takes this frame's Back key, so that behaviours updated later do not see it.
+    void consumeBack() { backThisFrame_ = false; }
     Obj heldObject() const { return held_; }
     // Topmost object with a collider under a screen point, or nothing.
     Obj pick(Vec2 screen);

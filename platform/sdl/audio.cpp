@@ -254,6 +254,13 @@ void SdlAudio::stop(unsigned voice) {
     }
 }
 
+void SdlAudio::setVolume(unsigned voice, float volume) {
+    for (auto& p : pending_)
+        if (p.voice == voice) p.volume = volume;
+    int ch = channelOf(voice);
+    if (ch >= 0) mix_->volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
 void SdlAudio::setPaused(bool paused) {
     paused_ = paused;
     if (deviceReady() && !silent()) {

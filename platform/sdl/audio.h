@@ -52,6 +52,7 @@ public:
 
     unsigned play(const std::string& clip, float volume, bool loop) override;
     void stop(unsigned voice) override;
+    void setVolume(unsigned voice, float volume) override;
     // The channel playing a voice, or -1 (tests).
     int channelOf(unsigned voice) const;
     // The clips in the order the loader made them (tests).

@@ -24,6 +24,7 @@ public:
     static constexpr uint64_t kInterstitialCloseMs = 3000, kVideoCloseMs = 5000;
 
     explicit PreviewAds(bool draw) : draw_(draw) {}
+    void setDrawing(bool draw) { draw_ = draw; }
     void setClock(std::function<uint64_t()> nowMs) { now_ = std::move(nowMs); }
     void setLogger(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 

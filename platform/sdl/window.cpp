@@ -130,7 +130,7 @@ private:
     std::unique_ptr<AppLoop> loop_;
     Viewport view_;
     float scaleX_ = 1, scaleY_ = 1;  // window points to drawable pixels
-    bool fullscreen_ = false, debug_ = false, textWarned_ = false;
+    bool fullscreen_ = false, debug_ = false, textWarned_ = false, kiosk_ = false;
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = 0;
     Uint64 freq_ = 1, last_ = 0;
@@ -275,8 +275,9 @@ void SdlWindow::event(const SDL_Event& ev) {
         }
         case SDL_KEYDOWN:
             if (ev.key.repeat) break;
-            if (ev.key.keysym.sym == SDLK_F11 || (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT)))
-                toggleFullscreen();
+            if (ev.key.keysym.sym == SDLK_F11 || (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT))) {
+                if (!kiosk_) toggleFullscreen();
+            }
             else if (ev.key.keysym.sym == SDLK_F3)
                 debug_ = !debug_;
             break;
@@ -298,6 +299,12 @@ bool SdlWindow::frame() {
     double seconds = double(now - last_) / double(freq_);
     last_ = now;
     bool more = loop_->frame(seconds);
+    // Kiosk: full screen that the keys cannot leave, and no advert previews.
+    if (engine_.services().kiosk() != kiosk_) {
+        kiosk_ = engine_.services().kiosk();
+        SDL_SetWindowFullscreen(win_, kiosk_ || fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        ads_->setDrawing(opt_.adsPreview && !kiosk_);
+    }
     if (more && !opt_.uncapped) {
         // About 60 frames a second where nothing waits for the display.
         double spent = double(SDL_GetPerformanceCounter() - frameStart) / double(freq_);

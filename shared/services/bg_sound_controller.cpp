@@ -14,4 +14,6 @@ void BgSoundController::awake() {
     }
     instance = this;
     object().keepAcrossLoads();
+    // Its sound is the music: the grown-ups' music switch, not the sounds one, governs it.
+    if (auto* s = object().sound()) s->music = true;
 }

@@ -1,0 +1,367 @@
+#include "corner/grownups.h"
+
+#include <cmath>
+#include <variant>
+
+#include "platform/engine.h"
+#include "platform/input/input.h"
+#include "platform/scene_loader.h"
+#include "platform/tween/tweens.h"
+#include "shared/services/ts_ads_manager.h"
+
+namespace corner {
+
+namespace {
+
+const char* const kWords[] = {"zero",   "one",     "two",      "three",    "four",    "five",    "six",
+                              "seven",  "eight",   "nine",     "ten",      "eleven",  "twelve",  "thirteen",
+                              "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+
+const char* forName(int f) { return f == 0 ? "panel" : f == 1 ? "home" : "url"; }
+
+std::string limitText(int minutes) { return minutes == 0 ? "No limit" : std::to_string(minutes) + " min"; }
+
+}  // namespace
+
+std::string sceneFile(const std::string& assetsDir) { return assetsDir + "/scenes/corner.json"; }
+
+bool install(th::Engine& e, const Settings& settings, std::string* error) {
+    auto parsed = th::parseSceneFile(sceneFile(e.config().assetsDir), e.config().assetsDir, e.registry());
+    if (auto* err = std::get_if<th::SceneError>(&parsed)) {
+        if (error) *error = err->message;
+        return false;
+    }
+    th::instantiateScene(e, std::get<th::SceneData>(parsed));
+    th::Obj root = e.tryFind("corner");
+    GrownUps* g = root.get<GrownUps>();
+    if (!g) {
+        if (error) *error = sceneFile(e.config().assetsDir) + ": no object \"corner\" with GrownUps";
+        return false;
+    }
+    g->configure(settings);
+    // The hooks look the corner up each time: a handle, never a pointer.
+    e.services().setUrlGate([root, &e](const std::string& url) {
+        if (auto* c = root.get<GrownUps>()) return c->askUrl(url);
+        e.log().warn("store link " + url + ": the grown-ups' corner is gone; not opened");
+    });
+    e.setLoadRedirect([root](int index) {
+        auto* c = root.get<GrownUps>();
+        return c ? c->redirect(index) : index;
+    });
+    return true;
+}
+
+void GrownUps::describe(th::ClassBuilder<GrownUps>& c) {
+    c.field("menuScene", &GrownUps::menuScene)
+        .field("breakScene", &GrownUps::breakScene)
+        .field("fadeSeconds", &GrownUps::fadeSeconds)
+        .field("margin", &GrownUps::margin)
+        .field("bandHeight", &GrownUps::bandHeight)
+        .method("askPanel", &GrownUps::askPanel)
+        .method("askHome", &GrownUps::askHome)
+        .method("key", &GrownUps::key)
+        .method("closeGate", &GrownUps::closeGate)
+        .method("music", &GrownUps::music)
+        .method("sounds", &GrownUps::sounds)
+        .method("limit", &GrownUps::limit)
+        .method("kiosk", &GrownUps::kiosk)
+        .method("privacy", &GrownUps::privacy)
+        .method("closePrivacy", &GrownUps::closePrivacy)
+        .method("closePanel", &GrownUps::closePanel);
+}
+
+GrownUps* GrownUps::of(th::Engine& engine) { return engine.tryFind("corner").get<GrownUps>(); }
+
+void GrownUps::configure(const Settings& s) {
+    settings_ = s;
+    // Its own draws: the game's random numbers stay as they are with or without the gate.
+    rng_.reseed(engine().config().seed ^ 0x6a09e667f3bcc909ull);
+    limitFrom_ = engine().time();
+    if (s.kiosk != engine().services().kiosk()) engine().services().setKiosk(s.kiosk);
+    applyVolumes();
+    showTiles();
+}
+
+void GrownUps::start() { placeIcons(); }
+
+bool GrownUps::gateUp() const { return find("gate").activeSelf(); }
+
+bool GrownUps::breakDue() const {
+    return settings_.limitMinutes > 0 && engine().time() - limitFrom_ >= settings_.limitMinutes * 60.0;
+}
+
+void GrownUps::update() {
+    auto& e = engine();
+    if (e.loadCount() != seenLoads_) {
+        seenLoads_ = e.loadCount();
+        breakFrom_ = e.sceneIndex() == breakScene ? e.time() : -1;
+    }
+    th::Obj gate = find("gate"), panel = find("corner_panel"), policy = find("corner_privacy");
+    if (e.input().backKeyReleased() && (gate.activeSelf() || panel.activeSelf())) {
+        e.input().consumeBack();  // the scene beneath never hears it
+        if (gate.activeSelf()) fail("back");
+        else if (policy.activeSelf()) closePrivacy();
+        else closePanel();
+    }
+    bool cardUp = gate.activeSelf() || panel.activeSelf();
+    bool inMenu = e.sceneIndex() == menuScene;
+    find("grownups").setActive(inMenu && !cardUp);
+    find("wayhome").setActive(!inMenu && !cardUp);
+    placeIcons();
+    applyVolumes();
+}
+
+// The bottom-left corner of the screen, whatever its shape: outside the top
+// advert band, and above the band when the banner sits at the bottom.
+void GrownUps::placeIcons() {
+    const th::Camera& cam = engine().input().camera();
+    float x = -cam.viewWidth() / 2 + margin;
+    float y = -cam.viewHeight / 2 + margin;
+    if (TsAdsManager::BannerPosLoc == "Bottom") y += bandHeight;
+    for (const char* name : {"grownups", "wayhome"}) find(name).setPosition({x, y, 0});
+}
+
+void GrownUps::applyVolumes() {
+    float music = settings_.music ? 1.0f : 0.0f;
+    if (breakFrom_ >= 0 && fadeSeconds > 0)
+        music *= std::max(0.0f, 1.0f - float(engine().time() - breakFrom_) / fadeSeconds);
+    else if (breakFrom_ >= 0)
+        music = 0;
+    engine().setVolumes(music, settings_.sounds ? 1.0f : 0.0f);
+}
+
+void GrownUps::click() {
+    if (th::Obj c = find("corner_click")) c.playSound();
+}
+
+// ---- the gate ----------------------------------------------------------------
+
+void GrownUps::ask(For what, const std::string& url) {
+    auto& s = engine().services();
+    if (gateUp()) return;  // one question at a time; a second tap changes nothing
+    for_ = what;
+    url_ = url;
+    int a = rng_.range(5, 15), b = rng_.range(5, 9);
+    answer_ = std::to_string(a + b);  // two digits: a random tap passes 1 time in 100
+    typed_.clear();
+    find("gate_question").label().text = std::string(kWords[a]) + " plus " + kWords[b];
+    find("gate_answer").label().text = "_ _";
+    std::vector<std::pair<std::string, std::string>> args{{"for", forName(int(what))}};
+    if (what == For::Url) args.emplace_back("url", url);
+    s.record("gate", "ask", std::move(args));
+    showGate(true);
+}
+
+void GrownUps::key(std::string digit) {
+    if (!gateUp() || digit.size() != 1) return;
+    click();
+    if (answer_.compare(typed_.size(), 1, digit) != 0) return fail("wrong");
+    typed_ += digit;
+    std::string shown = typed_;
+    for (size_t i = typed_.size(); i < answer_.size(); ++i) shown += " _";
+    find("gate_answer").label().text = shown;
+    if (typed_ == answer_) pass();
+}
+
+void GrownUps::closeGate() {
+    if (gateUp()) fail("closed");
+}
+
+void GrownUps::pass() {
+    showGate(false);
+    engine().services().record("gate", "pass");
+    switch (for_) {
+        case For::Panel:
+            showTiles();
+            find("corner_panel").setActive(true);
+            break;
+        case For::Home:
+            // From the break a grown-up has said yes: the play time counts afresh.
+            if (engine().sceneIndex() == breakScene) limitFrom_ = engine().time();
+            loadOwn(menuScene);
+            break;
+        case For::Url: engine().services().openUrlPassed(url_); break;
+    }
+    url_.clear();
+}
+
+void GrownUps::fail(const char* why) {
+    showGate(false);
+    engine().services().record("gate", "fail", {{"why", why}});
+    url_.clear();
+}
+
+void GrownUps::showGate(bool on) {
+    find("gate").setActive(on);
+    if (!on) answer_.clear();
+}
+
+void GrownUps::askPanel() { ask(For::Panel); }
+void GrownUps::askHome() { ask(For::Home); }
+
+void GrownUps::askUrl(const std::string& url) {
+    auto& s = engine().services();
+    if (settings_.kiosk) {
+        s.record("gate", "refused", {{"url", url}, {"why", "kiosk"}});
+        return;
+    }
+    if (!settings_.gate) return s.openUrlPassed(url);
+    ask(For::Url, url);
+}
+
+// ---- the panel ---------------------------------------------------------------
+
+void GrownUps::showTiles() {
+    auto tile = [&](const char* name, bool on, const char* art, const std::string& text) {
+        th::Obj t = find(name);
+        t.sprite().art = std::string("corner/") + art + (on ? "" : "_off");
+        t.child(0).label().text = text;
+    };
+    tile("panel_music", settings_.music, "music", settings_.music ? "Music on" : "Music off");
+    tile("panel_sounds", settings_.sounds, "sounds", settings_.sounds ? "Sounds on" : "Sounds off");
+    tile("panel_limit", settings_.limitMinutes > 0, "limit", limitText(settings_.limitMinutes));
+    tile("panel_kiosk", settings_.kiosk, "kiosk", settings_.kiosk ? "Kiosk on" : "Kiosk off");
+}
+
+void GrownUps::music() {
+    click();
+    settings_.music = !settings_.music;
+    showTiles();
+    applyVolumes();
+}
+
+void GrownUps::sounds() {
+    settings_.sounds = !settings_.sounds;
+    showTiles();
+    applyVolumes();
+    click();  // heard when the sounds come back on
+}
+
+void GrownUps::limit() {
+    click();
+    int next = kLimitSteps[0];
+    for (int m : kLimitSteps)
+        if (m > settings_.limitMinutes) {
+            next = m;
+            break;
+        }
+    settings_.limitMinutes = next;
+    limitFrom_ = engine().time();  // a new limit counts from now
+    showTiles();
+}
+
+void GrownUps::kiosk() {
+    click();
+    settings_.kiosk = !settings_.kiosk;
+    engine().services().setKiosk(settings_.kiosk);
+    showTiles();
+}
+
+void GrownUps::privacy() {
+    click();
+    find("corner_privacy").setActive(true);
+}
+
+void GrownUps::closePrivacy() {
+    click();
+    find("corner_privacy").setActive(false);
+}
+
+void GrownUps::closePanel() {
+    click();
+    find("corner_privacy").setActive(false);
+    find("corner_panel").setActive(false);
+}
+
+// ---- the play-time limit -----------------------------------------------------
+
+void GrownUps::loadOwn(int index) {
+    ownLoadFrame_ = engine().frameCount();
+    engine().loadScene(index);
+}
+
+int GrownUps::redirect(int index) {
+    auto& e = engine();
+    if (ownLoadFrame_ == e.frameCount()) return index;  // the way home is the grown-up's own choice
+    // A scene that loads itself again (the mini game's next turn) is still the same activity.
+    if (!breakDue() || index == e.sceneIndex() || e.sceneIndex() == breakScene) return index;
+    e.log().info("play-time limit of " + std::to_string(settings_.limitMinutes) + " min reached: a break");
+    return breakScene;
+}
+
+// ---- the hold ----------------------------------------------------------------
+
+void CornerHold::describe(th::ClassBuilder<CornerHold>& c) {
+    c.field("seconds", &CornerHold::seconds).field("target", &CornerHold::target).field("method", &CornerHold::method);
+}
+
+void CornerHold::onPointerDown() {
+    since_ = time();
+    holding_ = true;
+    dots(0);
+}
+
+void CornerHold::onPointerDrag() {
+    if (!holding_) return;
+    auto& in = engine().input();
+    if (in.pick(in.pointerScreen()) != object()) {  // slid off: start again next time
+        holding_ = false;
+        return dots(0);
+    }
+    float p = seconds > 0 ? float(time() - since_) / seconds : 1;
+    dots(p);
+    if (p < 1) return;
+    holding_ = false;
+    dots(0);
+    engine().callMethod(target, method);
+}
+
+void CornerHold::onPointerUp() {
+    holding_ = false;
+    dots(0);
+}
+
+void CornerHold::dots(float progress) {
+    int n = object().childCount();
+    for (int i = 0; i < n; ++i) {
+        th::Obj d = object().child(i);
+        if (d.hasSprite()) d.sprite().color.a = progress * float(n) >= float(i + 1) ? 1.0f : 0.0f;
+    }
+}
+
+// ---- kiosk and the break scene's looks ----------------------------------------
+
+void HiddenInKiosk::update() {
+    bool k = engine().services().kiosk();
+    if (k == hidden_) return;
+    hidden_ = k;
+    object().sprite().color.a = k ? 0.0f : 1.0f;
+    object().button().enabled = !k;
+}
+
+void Breathe::describe(th::ClassBuilder<Breathe>& c) {
+    c.field("scale", &Breathe::scale).field("seconds", &Breathe::seconds);
+}
+
+void Breathe::start() {
+    th::tween(th::Tw::scaleTo(object())
+                  .xy(scale.x, scale.y)
+                  .time(seconds)
+                  .ease(th::Ease::InOutSine)
+                  .loop(th::Loop::PingPong));
+}
+
+void Drift::describe(th::ClassBuilder<Drift>& c) {
+    c.field("by", &Drift::by).field("seconds", &Drift::seconds).field("offset", &Drift::offset);
+}
+
+void Drift::start() { from_ = object().localPosition(); }
+
+void Drift::update() {
+    if (seconds <= 0) return;
+    double t = std::fmod(time() / seconds + double(offset), 1.0);
+    object().setLocalPosition({from_.x + by.x * float(t), from_.y + by.y * float(t), from_.z});
+    object().sprite().color.a = float(std::sin(t * 3.14159265358979));
+}
+
+}  // namespace corner

@@ -1,0 +1,146 @@
+#pragma once
+// The grown-ups' corner: what sits around the game for the adults. Its
+// objects come from assets/scenes/corner.json and are kept across every load:
+//   - the gate, a card with a sum written in words and a keypad; a wrong
+//     digit, the close button or Back closes it. Everything below is behind it.
+//   - the grown-ups' button in the main menu, which opens the panel (music,
+//     sounds, play-time limit, kiosk, privacy);
+//   - the way home, a small icon in every other scene, held 2 s;
+//   - every address handed to the system (store links);
+//   - the play-time limit: once it is up, the next change of scene goes to
+//     the break scene instead, where the music fades out and only the way
+//     home (and its gate) leads on.
+// The corner's objects are the first roots, so its update runs before any
+// scene controller's and can take the Back key while one of its cards is up.
+#include <string>
+
+#include "corner/settings.h"
+#include "platform/behaviour.h"
+#include "platform/random.h"
+
+namespace th {
+class Engine;
+}
+
+namespace corner {
+
+// Adds the corner to an engine that has no scene yet, with the launch's
+// settings, and hooks it to the engine's store links and scene loads. False,
+// with the loader's line in `error`, when the corner's file is bad.
+bool install(th::Engine& engine, const Settings& settings, std::string* error);
+
+std::string sceneFile(const std::string& assetsDir);
+
+class GrownUps : public th::Behaviour {
+public:
+    // Editor values.
+    int menuScene = 0;
+    int breakScene = 8;
+    float fadeSeconds = 5;   // the music's fade to silence on the break scene
+    float margin = 0.45f;    // the icons' centre from the screen's corner
+    float bandHeight = 0.6f; // the advert band, when it is at the bottom edge
+
+    static void describe(th::ClassBuilder<GrownUps>& c);
+    static GrownUps* of(th::Engine& engine);  // the engine's corner, or none
+
+    void start() override;
+    void update() override;
+
+    // Bound in the corner's file.
+    void askPanel();  // the grown-ups' button
+    void askHome();   // the way home, once held
+    void key(std::string digit);
+    void closeGate();
+    void music();
+    void sounds();
+    void limit();
+    void kiosk();
+    void privacy();
+    void closePrivacy();
+    void closePanel();
+
+    // An address for the system (the store links): through the gate.
+    void askUrl(const std::string& url);
+    // The build index to load instead of `index` (the break, once time is up).
+    int redirect(int index);
+
+    const Settings& settings() const { return settings_; }
+    void configure(const Settings& s);
+    bool gateUp() const;
+    bool breakDue() const;
+    const std::string& answer() const { return answer_; }  // the gate's, while it is up
+
+private:
+    enum class For { Panel, Home, Url };
+    void ask(For what, const std::string& url = {});
+    void pass();
+    void fail(const char* why);
+    void showGate(bool on);
+    void showTiles();
+    void applyVolumes();
+    void placeIcons();
+    void click();
+    void loadOwn(int index);
+
+    Settings settings_;
+    th::Random rng_;
+    For for_ = For::Panel;
+    std::string url_, answer_, typed_;
+    double limitFrom_ = 0;   // game time the limit counts from
+    double breakFrom_ = -1;  // game time the break scene came, -1 when not on it
+    uint64_t seenLoads_ = 0;
+    uint64_t ownLoadFrame_ = UINT64_MAX;
+};
+
+// Held for `seconds` with the finger staying on it, calls `method` on `target`
+// once; dots (its children) fill in as the time runs. A tap does nothing.
+class CornerHold : public th::Behaviour {
+public:
+    float seconds = 2;
+    th::Obj target;
+    std::string method;
+
+    static void describe(th::ClassBuilder<CornerHold>& c);
+    void onPointerDown() override;
+    void onPointerDrag() override;
+    void onPointerUp() override;
+    void onDisable() override { dots(0); }
+
+private:
+    void dots(float progress);
+    double since_ = 0;
+    bool holding_ = false;
+};
+
+// An object shown only outside kiosk mode (the exit dialog's leave button).
+class HiddenInKiosk : public th::Behaviour {
+public:
+    void update() override;
+
+private:
+    bool hidden_ = false;
+};
+
+// A slow breath (the sleeping animal) or a slow rise (its z's), without end.
+class Breathe : public th::Behaviour {
+public:
+    th::Vec2 scale{1.04f, 0.97f};
+    float seconds = 1.8f;
+    static void describe(th::ClassBuilder<Breathe>& c);
+    void start() override;
+};
+
+class Drift : public th::Behaviour {
+public:
+    th::Vec2 by{0.5f, 0.9f};  // the rise, from where it stands
+    float seconds = 3;
+    float offset = 0;  // where in the rise it begins, 0 to 1
+    static void describe(th::ClassBuilder<Drift>& c);
+    void start() override;
+    void update() override;
+
+private:
+    th::Vec3 from_{};
+};
+
+}  // namespace corner

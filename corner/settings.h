@@ -1,0 +1,34 @@
+#pragma once
+// The grown-ups' settings and the options that set them at launch. One table
+// serves the command line (--mute) and the web page's address (?mute) alike.
+// Nothing here is ever written anywhere: the settings last for one run.
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace corner {
+
+struct Settings {
+    bool music = true;
+    bool sounds = true;
+    int limitMinutes = 0;  // play time before a break; 0: no limit
+    bool kiosk = false;
+    bool gate = true;  // an address for the system waits for a grown-up's answer
+};
+
+struct Option {
+    const char* name;   // "mute": --mute, ?mute
+    const char* value;  // what it takes ("MINUTES"), nullptr for a switch
+    const char* help;
+    // Applies the value (empty for a switch); false when it is not one the option takes.
+    bool (*apply)(Settings&, const std::string& value);
+};
+
+std::span<const Option> options();
+const Option* findOption(std::string_view name);
+
+// The limits the panel steps through, in minutes (0: none).
+inline constexpr int kLimitSteps[] = {0, 10, 20, 30};
+inline constexpr int kMaxLimitMinutes = 24 * 60;
+
+}  // namespace corner
