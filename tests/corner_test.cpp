@@ -1,0 +1,420 @@
+// The grown-ups' corner, played through the harness with the real scene files:
+// the gate against random fingers, store links behind it, the panel, the
+// play-time limit and its break, kiosk mode, the way home and the switches
+// of the command line.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iostream>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/register.h"
+#include "autoplay/player.h"
+#include "corner/grownups.h"
+#include "menu_launch.h"
+#include "platform/engine.h"
+#include "platform/harness/harness.h"
+#include "platform/input/input.h"
+#include "tools/monkey/monkey.h"
+
+namespace {
+
+using corner::GrownUps;
+using corner::Settings;
+
+// Remembers the volume every voice was started or set at.
+struct VolumeAudio : th::AudioBackend {
+    std::map<unsigned, std::pair<std::string, float>> voices;
+    unsigned next = 1;
+    unsigned play(const std::string& clip, float volume, bool) override {
+        voices[next] = {clip, volume};
+        return next++;
+    }
+    void stop(unsigned) override {}
+    void setVolume(unsigned voice, float volume) override { voices[voice].second = volume; }
+    float last(const std::string& clip) const {
+        float v = -1;
+        for (auto& [id, cv] : voices)
+            if (cv.first == clip) v = cv.second;
+        return v;
+    }
+};
+
+class Corner : public ::testing::Test {
+protected:
+    th::Registry reg;
+    VolumeAudio audio;
+    std::unique_ptr<th::Harness> h;
+
+    void launch(Settings s = {}, uint64_t seed = 1) {
+        registerGame(reg);
+        menutest::forgetLaunch();
+        th::Harness::Options o;
+        o.scene = -1;
+        o.seed = seed;
+        h = std::make_unique<th::Harness>(reg, o);
+        h->engine().setAudio(&audio);
+        std::string err;
+        ASSERT_TRUE(corner::install(h->engine(), s, &err)) << err;
+        h->load(0);
+    }
+    void TearDown() override {
+        if (h) h->engine().setAudio(nullptr);
+        h.reset();
+        menutest::forgetLaunch();
+    }
+    th::Engine& e() { return h->engine(); }
+    GrownUps& corner() { return *GrownUps::of(e()); }
+    bool up(const char* name) { return e().tryFind(name).activeSelf(); }
+
+    std::vector<th::RecordedCall> calls(const std::string& service, const std::string& op = "") {
+        std::vector<th::RecordedCall> out;
+        for (auto& c : e().services().calls())
+            if (c.service == service && (op.empty() || c.op == op)) out.push_back(c);
+        return out;
+    }
+    // The answer a grown-up reads off the card ("twelve plus six").
+    std::string answer() {
+        static const std::map<std::string, int> words = {
+            {"zero", 0},     {"one", 1},       {"two", 2},       {"three", 3},     {"four", 4},
+            {"five", 5},     {"six", 6},       {"seven", 7},     {"eight", 8},     {"nine", 9},
+            {"ten", 10},     {"eleven", 11},   {"twelve", 12},   {"thirteen", 13}, {"fourteen", 14},
+            {"fifteen", 15}, {"sixteen", 16},  {"seventeen", 17}, {"eighteen", 18}, {"nineteen", 19}};
+        std::istringstream q(e().find("gate_question").label().text);
+        std::string a, plus, b;
+        q >> a >> plus >> b;
+        EXPECT_EQ(plus, "plus");
+        return std::to_string(words.at(a) + words.at(b));
+    }
+    void type(const std::string& digits) {
+        for (char d : digits) h->tap(std::string("gate_key") + d);
+    }
+    void solve() {
+        ASSERT_TRUE(up("gate"));
+        type(answer());
+    }
+    // A press held on an object for that long, then lifted.
+    void hold(const std::string& name, float seconds) {
+        th::Obj o = e().find(name);
+        th::Vec3 p = o.position();
+        h->press({p.x, p.y});
+        h->wait(seconds);
+        h->release();
+    }
+    void toMenuButtons() { h->wait(12); }  // the intro has brought Play and rate in
+};
+
+// A monkey's fingers on an open gate: whatever they do, the card closes, and
+// they get through at most one time in twenty.
+TEST_F(Corner, RandomFingersPassTheGateRarely) {
+    launch();
+    toMenuButtons();
+    constexpr int kTrials = 400;
+    int passes = 0, closed = 0;
+    for (int t = 0; t < kTrials; ++t) {
+        h->tap("grownups");
+        ASSERT_TRUE(up("gate")) << "trial " << t;
+        for (uint64_t k = 0; k < 60 && up("gate"); ++k) {
+            auto r = monkey::run(*h, 5000 + uint64_t(t) * 64 + k, 1);
+            for (auto& p : r.problems) ADD_FAILURE() << p;
+        }
+        closed += !up("gate");
+        if (up("corner_panel")) {
+            ++passes;
+            h->tap("panel_close");
+        }
+        ASSERT_FALSE(up("corner_panel"));
+        // The rest of a mashing gesture may land on the menu once the card is gone.
+        if (e().sceneIndex() != 0 || e().loadCount() > 1) {
+            h->load(0);
+            toMenuButtons();
+        }
+    }
+    EXPECT_EQ(closed, kTrials) << "random fingers always end up closing the card";
+    EXPECT_LE(passes * 20, kTrials) << passes << " of " << kTrials << " random tries passed";
+    EXPECT_EQ(int(calls("gate", "pass").size()), passes);
+    std::cout << "random fingers passed the gate " << passes << " times in " << kTrials << "\n";
+}
+
+// The rate star and the other store link hand nothing to the system without
+// the gate, and exactly one address with it; with the gate off the recorded
+// calls are those of the gate-less game.
+TEST_F(Corner, StoreLinksWaitForTheGate) {
+    launch();
+    toMenuButtons();
+    h->tap("rate");
+    ASSERT_TRUE(up("gate"));
+    EXPECT_TRUE(calls("device", "openUrl").empty());
+    h->tap("rate");  // under the card: nothing more
+    EXPECT_EQ(calls("gate", "ask").size(), 1u);
+    std::string right = answer();
+    type(right[0] == '9' ? "0" : "9");  // a wrong first digit closes the card
+    EXPECT_FALSE(up("gate"));
+    EXPECT_TRUE(calls("device", "openUrl").empty());
+
+    h->tap("rate");
+    solve();
+    auto opened = calls("device", "openUrl");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].args[0].second.rfind("market://details?id=", 0), 0u);
+    EXPECT_FALSE(up("gate"));
+    TsAdsManager::LoadMoreFun();  // the other store link: the same road
+    h->frames(1);
+    EXPECT_TRUE(up("gate"));
+    EXPECT_EQ(calls("device", "openUrl").size(), 1u);
+
+    // The same taps with the gate off, and with no corner at all.
+    auto withoutGate = [&](bool installCorner) {
+        th::Registry r;
+        registerGame(r);
+        menutest::forgetLaunch();
+        th::Harness::Options o;
+        o.scene = -1;
+        th::Harness g(r, o);
+        Settings s;
+        s.gate = false;
+        if (installCorner) {
+            EXPECT_TRUE(corner::install(g.engine(), s, nullptr));
+        }
+        g.load(0);
+        g.wait(12);
+        g.tap("rate");
+        g.tap("rate");
+        std::vector<std::string> out;
+        for (auto& c : g.engine().services().calls()) {
+            EXPECT_NE(c.service, "gate");
+            out.push_back(c.service + " " + c.op + (c.args.empty() ? "" : " " + c.args[0].second));
+        }
+        return out;
+    };
+    auto off = withoutGate(true);
+    EXPECT_EQ(off, withoutGate(false));
+    EXPECT_EQ(std::count_if(off.begin(), off.end(), [](auto& s) { return s.rfind("device openUrl", 0) == 0; }), 2);
+}
+
+// Each switch of the panel acts at once; Back closes the panel and the menu
+// beneath never hears it.
+TEST_F(Corner, ThePanelsSwitches) {
+    launch();
+    toMenuButtons();
+    float musicAtStart = audio.last("music");
+    ASSERT_GT(musicAtStart, 0);
+    h->tap("grownups");
+    solve();
+    ASSERT_TRUE(up("corner_panel"));
+    EXPECT_FALSE(up("grownups"));
+
+    h->tap("panel_music");
+    EXPECT_EQ(audio.last("music"), 0.0f) << "the playing music falls silent";
+    EXPECT_EQ(e().find("panel_music_label").label().text, "Music off");
+    EXPECT_EQ(e().find("panel_music").sprite().art, "corner/music_off");
+    h->tap("panel_sounds");
+    EXPECT_EQ(e().soundsVolume(), 0.0f);
+    h->tap("panel_music");
+    EXPECT_FLOAT_EQ(audio.last("music"), musicAtStart);
+    EXPECT_EQ(e().find("panel_sounds_label").label().text, "Sounds off");
+
+    for (const char* want : {"10 min", "20 min", "30 min", "No limit", "10 min"}) {
+        h->tap("panel_limit");
+        EXPECT_EQ(e().find("panel_limit_label").label().text, want);
+    }
+    EXPECT_EQ(corner().settings().limitMinutes, 10);
+    h->tap("panel_kiosk");
+    EXPECT_TRUE(e().services().kiosk());
+    h->tap("panel_kiosk");
+    EXPECT_FALSE(e().services().kiosk());
+    h->tap("panel_privacy");
+    EXPECT_TRUE(up("corner_privacy"));
+    h->back();
+    EXPECT_FALSE(up("corner_privacy"));
+    EXPECT_TRUE(up("corner_panel"));
+    h->back();
+    EXPECT_FALSE(up("corner_panel"));
+    h->wait(2);
+    EXPECT_NEAR(e().find("dialoge").position().x, 10.6f, 1e-4f) << "the exit dialog stayed shut";
+    EXPECT_TRUE(up("grownups"));
+}
+
+// The limit is reached in the middle of a scene: that scene plays on to its
+// end, then the break comes instead of the next one, the music fades out, and
+// random fingers cannot leave it; the way home and its gate can.
+TEST_F(Corner, ThePlayTimeLimitWaitsForTheSceneThenHoldsTheBreak) {
+    Settings s;
+    s.limitMinutes = 1;
+    launch(s);
+    ASSERT_TRUE(autoplay::playUntil(*h, 1, 120));
+    h->wait(float(61 - e().time()));
+    EXPECT_TRUE(corner().breakDue());
+    EXPECT_EQ(e().sceneIndex(), 1) << "time up mid-scene: the child plays on";
+    std::vector<int> seen;
+    uint64_t loads = e().loadCount();
+    h->afterFrame = [&](th::Harness& hh) {
+        if (hh.engine().loadCount() != loads) {
+            loads = hh.engine().loadCount();
+            seen.push_back(hh.engine().sceneIndex());
+        }
+    };
+    ASSERT_TRUE(autoplay::playUntil(*h, 8, 300));
+    h->afterFrame = nullptr;
+    EXPECT_EQ(seen, std::vector<int>{8}) << "the scene's end led straight to the break";
+
+    float music = audio.last("music");
+    h->wait(2);
+    EXPECT_LT(audio.last("music"), music);
+    h->wait(4);
+    EXPECT_EQ(audio.last("music"), 0.0f) << "faded to silence";
+    EXPECT_TRUE(up("wayhome"));
+
+    auto r = monkey::run(*h, 77, 300);
+    for (auto& p : r.problems) ADD_FAILURE() << p;
+    if (up("gate")) h->tap("gate_close");
+    ASSERT_EQ(e().sceneIndex(), 8) << "only the gate leads on";
+
+    hold("wayhome", 2.1f);
+    solve();
+    h->frames(2);
+    EXPECT_EQ(e().sceneIndex(), 0);
+    EXPECT_FALSE(corner().breakDue()) << "the play time counts afresh";
+    EXPECT_GT(audio.last("music"), 0.0f);
+}
+
+// Kiosk: Back opens the dialog with no way out in it, store links stay shut,
+// and random fingers in the menu never quit.
+TEST_F(Corner, KioskBackNeverQuits) {
+    Settings s;
+    s.kiosk = true;
+    launch(s);
+    EXPECT_EQ(calls("device", "setKiosk").size(), 1u);
+    toMenuButtons();
+    h->back();
+    h->wait(2);
+    EXPECT_NEAR(e().find("dialoge").position().x, 0, 1e-3f);
+    th::Obj yes = e().find("yes");
+    EXPECT_EQ(yes.sprite().color.a, 0.0f);
+    EXPECT_FALSE(yes.button().enabled);
+    h->tap("yes");
+    EXPECT_FALSE(e().services().quitRequested());
+    h->tap("no");
+    h->wait(2);
+    h->tap("rate");
+    EXPECT_FALSE(up("gate"));
+    EXPECT_EQ(calls("gate", "refused").size(), 1u);
+    EXPECT_TRUE(calls("device", "openUrl").empty());
+
+    auto r = monkey::run(*h, 5, 1500);
+    for (auto& p : r.problems) ADD_FAILURE() << p;
+    EXPECT_FALSE(e().services().quitRequested());
+    EXPECT_TRUE(calls("device", "quit").empty());
+    EXPECT_TRUE(calls("device", "openUrl").empty());
+}
+
+// The way home: a tap, a short press or a finger that slides off do nothing;
+// 2 s held opens the gate, and only its answer goes home.
+TEST_F(Corner, TheWayHomeNeedsTheHoldAndTheGate) {
+    launch();
+    h->load(3);
+    h->wait(1);
+    ASSERT_TRUE(up("wayhome"));
+    EXPECT_FALSE(up("grownups"));
+    h->tap("wayhome");
+    hold("wayhome", 1.5f);
+    th::Vec3 p = e().find("wayhome").position();
+    h->press({p.x, p.y});
+    h->wait(1);
+    h->move({0, 0}, 5);  // slides off onto the scene
+    h->wait(2);
+    h->release();
+    EXPECT_FALSE(up("gate"));
+    EXPECT_TRUE(calls("gate").empty());
+
+    hold("wayhome", 2.1f);
+    ASSERT_TRUE(up("gate"));
+    h->tap("gate_close");
+    h->frames(2);
+    EXPECT_EQ(e().sceneIndex(), 3);
+    hold("wayhome", 2.1f);
+    solve();
+    h->frames(2);
+    EXPECT_EQ(e().sceneIndex(), 0);
+    EXPECT_TRUE(up("grownups"));
+    EXPECT_FALSE(up("wayhome"));
+}
+
+struct Outcome {
+    int code;
+    std::string out;
+};
+
+Outcome run(const std::string& args) {
+    FILE* p = popen((std::string(TH_TINYHANDS) + " " + args + " 2>&1").c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    int rc = pclose(p);
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, out};
+}
+
+nlohmann::json lastDump(const std::string& out) {
+    nlohmann::json j;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == '{') j = nlohmann::json::parse(line);
+    return j;
+}
+
+// Each switch from the command line, as a script's dump shows it.
+TEST(CornerCli, EachSettingByItsFlag) {
+    std::string script = ::testing::TempDir() + "corner-flags.txt";
+    std::ofstream(script) << "wait 12\ntap rate\nwait 0.1\ndump\n";
+    struct Case {
+        const char* flags;
+        float music, sounds;
+        const char* call;  // a recorded call the flag brings, "service op"
+    } cases[] = {
+        {"", 1, 1, "gate ask"},
+        {"--mute", 0, 0, "gate ask"},
+        {"--no-music", 0, 1, "gate ask"},
+        {"--no-sounds", 1, 0, "gate ask"},
+        {"--kiosk", 1, 1, "gate refused"},
+        {"--parental-gate off", 1, 1, "device openUrl"},
+        {"--time-limit 30 --parental-gate on", 1, 1, "gate ask"},
+    };
+    for (auto& c : cases) {
+        Outcome r = run("--headless --scene 0 --strict --script " + script + " " + c.flags);
+        ASSERT_EQ(r.code, 0) << c.flags << "\n" << r.out;
+        auto d = lastDump(r.out);
+        EXPECT_EQ(d["volumes"]["music"].get<float>(), c.music) << c.flags;
+        EXPECT_EQ(d["volumes"]["sounds"].get<float>(), c.sounds) << c.flags;
+        bool found = false, kiosk = false;
+        for (auto& call : d["calls"]) {
+            std::string so = call["service"].get<std::string>() + " " + call["op"].get<std::string>();
+            found = found || so == c.call;
+            kiosk = kiosk || so == "device setKiosk";
+        }
+        EXPECT_TRUE(found) << c.flags << ": no " << c.call;
+        EXPECT_EQ(kiosk, std::string(c.flags) == "--kiosk") << c.flags;
+    }
+    // A limit from the command line: the autoplayer is sent to the break.
+    std::ofstream(script) << "autoplay 8 300\ndump\n";
+    Outcome r = run("--headless --scene 0 --strict --time-limit 1 --script " + script);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(lastDump(r.out)["scene"], 8);
+
+    for (const char* bad : {"--time-limit", "--time-limit soon", "--time-limit -3", "--parental-gate maybe"}) {
+        Outcome b = run(std::string("--headless ") + bad);
+        EXPECT_EQ(b.code, 2) << bad << "\n" << b.out;
+        EXPECT_NE(b.out.find(" needs "), std::string::npos) << b.out;
+    }
+}
+
+}  // namespace
