@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -348,6 +350,50 @@ TEST_F(Corner, TheWayHomeNeedsTheHoldAndTheGate) {
     EXPECT_EQ(e().sceneIndex(), 0);
     EXPECT_TRUE(up("grownups"));
     EXPECT_FALSE(up("wayhome"));
+}
+
+// The whole chain played with the corner in place: the player never needs
+// its corner, and nothing the child must touch (an interactable button, a
+// draggable thing) lies under the grown-ups' button or the way home for as
+// long as a second (sliding past it on the way in is fine).
+TEST_F(Corner, TheIconsStayOutOfTheChildsWay) {
+    launch();
+    const char* drags[] = {"Drag", "s1_drag", "s2_drag", "s3_dec", "s3_drag", "s4_drag", "s5_drag", "s6_drag", "mini_drag"};
+    auto box = [](th::Obj o) {
+        th::Vec3 p = o.position(), k = o.lossyScale();
+        auto* c = o.collider();
+        th::Vec2 half{c->size.x * std::abs(k.x) / 2, c->size.y * std::abs(k.y) / 2};
+        th::Vec2 mid{p.x + c->offset.x * k.x, p.y + c->offset.y * k.y};
+        return std::pair{mid - half, mid + half};
+    };
+    std::set<std::string> inTheWay;
+    std::map<std::string, int> under;  // frames in a row under the icon: passing by is not lying there
+    int frames = 0;
+    h->afterFrame = [&](th::Harness& hh) {
+        ++frames;
+        auto& en = hh.engine();
+        th::Obj icon = en.find(en.sceneIndex() == 0 ? "grownups" : "wayhome");
+        if (!icon.active()) return;
+        auto [ilo, ihi] = box(icon);
+        for (th::Obj o : en.objects()) {
+            if (!o.active() || !o.hasCollider() || o == icon || o.name().rfind("gate", 0) == 0) continue;
+            bool touch = o.hasButton() && o.button().interactable();
+            for (const char* d : drags) touch = touch || autoplay::hasBehaviour(o, d);
+            if (!touch || (o.hasSprite() && o.sprite().color.a <= 0)) continue;
+            auto [lo, hi] = box(o);
+            std::string what = "scene " + std::to_string(en.sceneIndex()) + ": " + o.name();
+            int& n = under[what];
+            n = lo.x < ihi.x && hi.x > ilo.x && lo.y < ihi.y && hi.y > ilo.y ? n + 1 : 0;
+            if (n >= 60) inTheWay.insert(what);
+        }
+    };
+    autoplay::setClosing(autoplay::Closing::Home);
+    for (int target : {1, 2, 3, 4, 5, 6, 7, 0}) EXPECT_TRUE(autoplay::playUntil(*h, target, 600)) << "to " << target;
+    autoplay::setClosing(autoplay::Closing::Replay);
+    h->afterFrame = nullptr;
+    EXPECT_GT(frames, 3000);
+    for (auto& w : inTheWay) ADD_FAILURE() << w << " lies under the corner's icon";
+    EXPECT_TRUE(calls("gate").empty()) << "the player never opened the gate";
 }
 
 struct Outcome {
