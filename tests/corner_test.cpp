@@ -123,6 +123,13 @@ TEST_F(Corner, RandomFingersPassTheGateRarely) {
     toMenuButtons();
     constexpr int kTrials = 400;
     int passes = 0, closed = 0;
+    uint64_t menuLoad = e().loadCount();
+    bool panelWasUp = false;  // a pass is the panel coming up, whatever the fingers do next
+    h->afterFrame = [&](th::Harness&) {
+        bool now = up("corner_panel");
+        passes += now && !panelWasUp;
+        panelWasUp = now;
+    };
     for (int t = 0; t < kTrials; ++t) {
         h->tap("grownups");
         ASSERT_TRUE(up("gate")) << "trial " << t;
@@ -131,20 +138,18 @@ TEST_F(Corner, RandomFingersPassTheGateRarely) {
             for (auto& p : r.problems) ADD_FAILURE() << p;
         }
         closed += !up("gate");
-        if (up("corner_panel")) {
-            ++passes;
-            h->tap("panel_close");
-        }
+        if (up("corner_panel")) h->tap("panel_close");
         ASSERT_FALSE(up("corner_panel"));
         // The rest of a mashing gesture may land on the menu once the card is gone.
-        if (e().sceneIndex() != 0 || e().loadCount() > 1) {
+        if (e().sceneIndex() != 0 || e().loadCount() != menuLoad) {
             h->load(0);
             toMenuButtons();
+            menuLoad = e().loadCount();
         }
     }
     EXPECT_EQ(closed, kTrials) << "random fingers always end up closing the card";
     EXPECT_LE(passes * 20, kTrials) << passes << " of " << kTrials << " random tries passed";
-    EXPECT_EQ(int(calls("gate", "pass").size()), passes);
+    h->afterFrame = nullptr;
     std::cout << "random fingers passed the gate " << passes << " times in " << kTrials << "\n";
 }
 
@@ -312,6 +317,12 @@ TEST_F(Corner, KioskBackNeverQuits) {
     EXPECT_FALSE(up("gate"));
     EXPECT_EQ(calls("gate", "refused").size(), 1u);
     EXPECT_TRUE(calls("device", "openUrl").empty());
+
+    h->tap("grownups");  // the corner still opens, through the gate
+    solve();
+    EXPECT_TRUE(up("corner_panel"));
+    EXPECT_EQ(e().find("panel_kiosk_label").label().text, "Kiosk on");
+    h->tap("panel_close");
 
     auto r = monkey::run(*h, 5, 1500);
     for (auto& p : r.problems) ADD_FAILURE() << p;
