@@ -157,7 +157,6 @@ void EngineCore::destroy(Obj o) {
         od.dying = true;
         if (od.sound && od.sound->voice && engine_.audio_) engine_.audio_->stop(od.sound->voice);
         slots_[i].gen++;  // every handle to it is now nothing
-        ++treeVersion_;
         dead_.push_back(i);
     }
 }

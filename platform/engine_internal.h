@@ -82,10 +82,6 @@ public:
         for (uint32_t i = 0; i < slots_.size(); ++i)
             if (slots_[i].obj && !slots_[i].obj->dying) f(Obj(&engine_, i, slots_[i].gen), *slots_[i].obj);
     }
-    // Counts destructions and moves to another parent: a pointer from data(),
-    // and whether an object is a root, stay as they were while it stands.
-    uint64_t treeVersion() const { return treeVersion_; }
-    void treeChanged() { ++treeVersion_; }
     std::vector<uint32_t>& roots() { return roots_; }
 
     Obj create(std::string name, Obj parent);
@@ -149,7 +145,6 @@ private:
     std::vector<Behaviour*> pendingStart_;
     std::vector<Routine> routines_;
     uint64_t seq_ = 0;
-    uint64_t treeVersion_ = 0;
     uint64_t routineSeq_ = 0;
     uint64_t behaviourSerial_ = 0;
     uint64_t particleSeed_ = 0;

@@ -160,7 +160,6 @@ void Obj::setParent(Obj p, bool keepWorld) {
     Vec3 ws = lossyScale();
     auto& from = d->parent == kNoIndex ? e_->core().roots() : e_->core().handle(d->parent).data()->children;
     from.erase(std::remove(from.begin(), from.end(), index_), from.end());
-    e_->core().treeChanged();
     if (auto* pd = p.data()) {
         d->parent = p.index();
         pd->children.push_back(index_);

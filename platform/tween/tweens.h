@@ -34,7 +34,6 @@
 //   that has it, from the tween phase of the frame (or from the request, see
 //   zero durations). A stopped, replaced or dropped tween, or one whose object
 //   is destroyed, ends without one.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -139,41 +138,20 @@ private:
     enum class Channel : uint8_t { LocalPos, Scale, WorldPos, WorldRot, LocalRot };
     enum class Start : uint8_t { Dropped, Ended, Running };
 
-    // What every step reads, in the order it reads it, and nothing else.
-    struct Hot {
-        Vec3* dst = nullptr;      // the object's local position or scale; good while
-                                  // the engine's tree version stands
-        double start = 0;         // step clock at which it plays from 0 (from now, in incoming_)
-        float inv = 0;            // 1 / duration
-        float endU = -INFINITY;   // a one-shot has arrived once clock * inv reaches this;
-                                  // -inf sends every step the long way (delays, loops, ended)
-        float from[3]{}, to[3]{};
-        Ease curve = Ease::Linear;
-        uint8_t path = 0;  // the axes written straight into dst, or the long way
-    };
-    // The rest of a tween: its handle and where it stands.
-    struct Cold {
+    // One tween as the step sees it.
+    struct Live {
         uint32_t index = 0, gen = 0;  // the object's handle
         uint32_t info = 0;            // into infos_
+        double start = 0;             // step clock at which it plays from 0 (in incoming_, from its entry)
+        float inv = 0;                // 1 / duration
+        float endU = 0;               // a one-shot has arrived once clock * inv reaches this
+        float from[3]{}, to[3]{};
         Mode mode = Mode::Waiting;
         Loop loop = Loop::None;
+        Ease curve = Ease::Linear;
         Channel channel = Channel::WorldPos;
         uint8_t axes = 0;
         bool running() const { return mode <= Mode::PingPong; }
-    };
-    // Tweens side by side: hot[i] and cold[i] are one tween.
-    struct List {
-        std::vector<Hot> hot;
-        std::vector<Cold> cold;
-        size_t size() const { return hot.size(); }
-        void push(const Hot& h, const Cold& c) {
-            hot.push_back(h);
-            cold.push_back(c);
-        }
-        void resize(size_t n) {
-            hot.resize(n);
-            cold.resize(n);
-        }
     };
     // What a start, a replacement or a completion needs.
     struct Info {
@@ -182,25 +160,22 @@ private:
         uint64_t born = 0;  // engine frame of the request
     };
 
-    Start start(Hot& h, Cold& c);
-    bool phase(Hot& h, Cold& c, float& u);
-    void retire(Hot& h, Cold& c);
-    void complete(Hot& h, Cold& c);  // retires it, then calls its completion (if any)
-    void enter(const Hot& h, const Cold& c);  // into live_, if its object is still there
+    Start start(Live& t);
+    bool phase(Live& t, ObjectData& d, float& u);
+    void retire(Live& t);
+    void complete(Live& t);  // retires it, then calls its completion (if any)
+    void enter(Live t);      // into live_, if its object is still there
     uint32_t newInfo();
     Vec3 read(Channel c, Obj o) const;
-    static void aim(Hot& h, const Cold& c, ObjectData* d);  // where and how its values go
-    void put(const Hot& h, const Cold& c, const float* v);
-    void putSlow(const Cold& c, const float* v);
+    void put(const Live& t, ObjectData& d, const float* v);
     static Channel channelOf(const TweenRequest& r);
 
     Engine& engine_;
-    List live_;
-    List incoming_;  // requested since the last step
+    std::vector<Live> live_;
+    std::vector<Live> incoming_;  // requested since the last step
     std::vector<Info> infos_;
     std::vector<uint32_t> freeInfos_;
-    double now_ = 0;     // the step clock: game time the tweens have played
-    uint64_t seen_ = 0;  // the engine's tree version when live_'s objects were last looked at
+    double now_ = 0;  // the step clock: game time the tweens have played
     bool anyDone_ = false;
 };
 
