@@ -1,6 +1,7 @@
 // The one pointer, buttons, and trigger entries.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "platform/harness/harness.h"
@@ -259,6 +260,20 @@ TEST_F(Triggers, AColliderAddedOverAnObjectAlreadyThereEntersOnTheNextCheck) {
     EXPECT_TRUE(take().empty());
     h->frames(1);
     EXPECT_EQ(take(), (V{"a:enter holder", "holder:enter a"}));
+    (void)a;
+}
+
+// A transform gone wrong (a NaN scale) makes a box of NaN: it touches nothing,
+// and the colliders around it still enter, in order.
+TEST_F(Triggers, ABoxOfNaNTouchesNothingAndTheOthersStillEnter) {
+    Obj a = piece("a", 0, 0, 1, true), broken = piece("broken", 5, 0, 1, true), b = piece("b", -5, 0, 1);
+    h->frames(1);
+    take();
+    broken.setScale({std::nanf(""), 1, 1});
+    broken.setPosition({0.2f, 0, 0});
+    b.setPosition({0.4f, 0, 0});
+    h->frames(2);
+    EXPECT_EQ(take(), (V{"a:enter b", "b:enter a"}));
     (void)a;
 }
 

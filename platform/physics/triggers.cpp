@@ -12,20 +12,21 @@
 //   order of their objects' creation: by the older one, then by the newer.
 // - Which pairs enter is decided before anyone is told. A callback that moves
 //   objects or changes colliders is seen at the next check. One that destroys
-//   or deactivates an object, or removes a behaviour, silences what is left
-//   of that object's entries in this frame; the pair still counts as touching
-//   until it is checked again.
+//   or deactivates an object silences what is left of that object's entries
+//   in this frame (a removed behaviour hears nothing more); such a pair still
+//   counts as touching until the next check.
 //
 // How it works
 // 1. Gather every active collider's world box.
-// 2. Sort the boxes by their left edge and sweep: a box can only overlap the
-//    ones after it whose left edge lies before its right edge. Pairs with a
-//    trigger among those get the exact test.
+// 2. Only pairs with a trigger count, and a scene has a few triggers: test
+//    each trigger against every other collider with overlaps() (its bounds
+//    first, then the edges' normals).
 // 3. Sort this check's touching pairs by creation numbers, and take the ones
 //    not in the last check's list (both sorted: one pass).
 // 4. Tell them, in that order.
-// The game has a few dozen colliders: this costs a few microseconds a frame
-// (bench/README.md), so it keeps nothing but last frame's pairs.
+// The cost grows with triggers times colliders: under two microseconds a
+// frame in the game's busiest scene (bench/README.md). It keeps nothing from
+// frame to frame but the touching pairs.
 #include "triggers.h"
 
 #include <algorithm>
@@ -88,20 +89,19 @@ void Triggers::step() {
         if (!d.collider || !o.active()) return;
         ++colliderCount_;
         Box b = worldBox(d, o.worldAffine());
-        // NaN bounds would overlap everything by overlaps(), and break the sort.
+        // overlaps() would find NaN bounds overlapping everything.
         if (!(b.min.x <= b.max.x && b.min.y <= b.max.y)) return;
         colliders_.push_back({b, o, d.seq, d.collider->trigger});
     });
 
-    // 2. Sort and sweep along x.
-    std::sort(colliders_.begin(), colliders_.end(),
-              [](const Collider& a, const Collider& b) { return a.box.min.x < b.box.min.x; });
+    // 2. Each trigger against every collider; two triggers meet once.
     now_.clear();
     for (size_t i = 0; i < colliders_.size(); ++i) {
         const Collider& a = colliders_[i];
-        for (size_t j = i + 1; j < colliders_.size() && colliders_[j].box.min.x < a.box.max.x; ++j) {
+        if (!a.trigger) continue;
+        for (size_t j = 0; j < colliders_.size(); ++j) {
             const Collider& b = colliders_[j];
-            if (!(a.trigger || b.trigger) || !overlaps(a.box, b.box)) continue;
+            if (j == i || (b.trigger && j < i) || !overlaps(a.box, b.box)) continue;
             const Collider& older = a.seq < b.seq ? a : b;
             const Collider& newer = a.seq < b.seq ? b : a;
             now_.push_back({older.seq, newer.seq, older.obj, newer.obj});
