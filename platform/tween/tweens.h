@@ -142,7 +142,7 @@ private:
     struct Live {
         uint32_t index = 0, gen = 0;  // the object's handle
         uint32_t info = 0;            // into infos_
-        double start = 0;             // step clock at which it plays from 0 (in incoming_, from its entry)
+        double start = 0;             // step clock at which it plays from 0 (in incoming_: its delay)
         float inv = 0;                // 1 / duration
         float endU = 0;               // a one-shot has arrived once clock * inv reaches this
         float from[3]{}, to[3]{};
@@ -164,7 +164,7 @@ private:
     bool phase(Live& t, ObjectData& d, float& u);
     void retire(Live& t);
     void complete(Live& t);  // retires it, then calls its completion (if any)
-    void enter(Live t);      // into live_, if its object is still there
+    void enter(Live t);      // from incoming_ into live_
     uint32_t newInfo();
     Vec3 read(Channel c, Obj o) const;
     void put(const Live& t, ObjectData& d, const float* v);
