@@ -404,7 +404,9 @@ bool Engine::loadSceneNow(int index, std::string* error) {
     if (!file) {
         err = scenes_->missing(index);
     } else {
-        auto parsed = parseSceneFile(*file, scenes_->assetsDir(), registry_);
+        std::variant<SceneData, SceneError> fresh;
+        const auto& parsed = config_.sceneCache ? config_.sceneCache->get(*file, scenes_->assetsDir(), registry_)
+                                                : (fresh = parseSceneFile(*file, scenes_->assetsDir(), registry_));
         if (auto* e = std::get_if<SceneError>(&parsed)) {
             err = e->message;
         } else {

@@ -32,6 +32,7 @@ class Tweens;
 class Input;
 class Triggers;
 class SceneLibrary;
+class SceneCache;
 class EngineCore;
 
 // Told when sounds start and stop; the headless engine has none.
@@ -47,6 +48,9 @@ struct EngineConfig {
     uint64_t seed = 1;
     bool strict = false;
     std::string assetsDir;  // folder holding scenes/, art/, sounds/
+    // Scene files checked once and kept, for runs that make many engines (the
+    // fuzzers); none: every load reads and checks its file.
+    std::shared_ptr<SceneCache> sceneCache;
 };
 
 class Engine {

@@ -498,6 +498,14 @@ std::variant<SceneData, SceneError> parseSceneFile(const std::string& path, cons
     return parseSceneText(ss.str(), path, assetsDir, registry);
 }
 
+const std::variant<SceneData, SceneError>& SceneCache::get(const std::string& path, const std::string& assetsDir,
+                                                           const Registry& registry) {
+    auto key = std::make_pair(path, assetsDir);
+    auto it = checked_.find(key);
+    if (it == checked_.end()) it = checked_.emplace(key, parseSceneFile(path, assetsDir, registry)).first;
+    return it->second;
+}
+
 std::optional<std::string> SceneLibrary::loadIndex() {
     files_.clear();
     indexError_.reset();

@@ -58,6 +58,17 @@ std::variant<SceneData, SceneError> parseSceneText(const std::string& text, cons
 // True when a relative asset path stays inside the assets folder.
 bool safeAssetPath(const std::string& p);
 
+// Scene files checked once and kept, shared by engines made one after another
+// (the fuzzers make one an input). The files must not change while it is used.
+class SceneCache {
+public:
+    const std::variant<SceneData, SceneError>& get(const std::string& path, const std::string& assetsDir,
+                                                   const Registry& registry);
+
+private:
+    std::map<std::pair<std::string, std::string>, std::variant<SceneData, SceneError>> checked_;
+};
+
 class SceneLibrary {
 public:
     explicit SceneLibrary(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {}

@@ -7,6 +7,7 @@
 #include "expect_near.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
+#include "platform/scene_loader.h"
 #include "support/probe.h"
 
 using probe::events;
@@ -192,6 +193,22 @@ TEST_F(Core, RoutinesWaitGameTimeAndEndWithTheirObject) {
     h.wait(1);
     EXPECT_FALSE(ran);
     EXPECT_EQ(h.engine().routineCount(), 0u);
+}
+
+TEST_F(Core, EnginesSharingCheckedScenesPlayAsFreshOnesDo) {
+    // The fuzzers make an engine an input and check each scene file once.
+    auto play = [&](std::shared_ptr<th::SceneCache> cache) {
+        auto o = opts();
+        o.sceneCache = std::move(cache);
+        th::Harness h(reg, o);
+        std::ostringstream out;
+        h.runScript("frames 2\ntap button\nload 1\nload 0\nwait 0.5\ndump\n", out);
+        return out.str();
+    };
+    std::string fresh = play(nullptr);
+    auto cache = std::make_shared<th::SceneCache>();
+    EXPECT_EQ(play(cache), fresh);
+    EXPECT_EQ(play(cache), fresh);  // from the kept scenes this time
 }
 
 TEST_F(Core, SceneLoadReplacesTheSceneButKeepsPersistentObjects) {

@@ -37,6 +37,7 @@ public:
         float maxStep = 0;
         std::string assetsDir = defaultAssetsDir();
         uint64_t frameBudget = 0;  // frames a run may take before it stops with an error; 0 = no limit
+        std::shared_ptr<SceneCache> sceneCache;  // see EngineConfig
     };
     Harness(const Registry& registry, Options options);
     ~Harness();

@@ -7,6 +7,7 @@
 #include "app/register.h"
 #include "autoplay/player.h"
 #include "platform/harness/harness.h"
+#include "platform/scene_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static th::Registry* reg = [] {
@@ -14,10 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         registerGame(*r);
         return r;
     }();
+    // Every input starts a fresh game, but the scene files are read and checked once.
+    static auto scenes = std::make_shared<th::SceneCache>();
     th::Harness::Options o;
     o.scene = 0;
     o.strict = false;
     o.frameBudget = 1200;
+    o.sceneCache = scenes;
     th::Harness h(*reg, o);
     h.autoplay = [](th::Harness& hh, int t, double m) { return autoplay::playUntil(hh, t, m); };
     std::ostringstream out;
