@@ -352,6 +352,8 @@ int headlessMode(const Options& o, const th::Registry& reg) {
     ho.seed = o.seed;
     ho.strict = o.strict;
     ho.assetsDir = o.assets;
+    ho.width = o.width;
+    ho.height = o.height;
     th::Harness h(reg, ho);
     echoToStderr(h.engine().log(), false, o.verbose);
     h.autoplay = [](th::Harness& hh, int t, double m) { return autoplay::playUntil(hh, t, m); };

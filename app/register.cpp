@@ -2,6 +2,7 @@
 #include "shared/register_folders.h"
 
 #include "platform/behaviour.h"
+#include "platform/input/screen_corner.h"
 
 void registerGame(th::Registry& registry) {
     registerShared(registry);
@@ -16,4 +17,5 @@ void registerGame(th::Registry& registry) {
     registerEffects(registry);
     registerExample(registry);
     registerCorner(registry);
+    registry.add<th::ScreenCorner>("ScreenCorner");  // the engine's own
 }

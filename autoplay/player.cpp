@@ -156,7 +156,7 @@ bool clickable(th::Engine& e, const char* name) {
     th::Obj o = e.tryFind(name);
     if (!o || !o.active() || !o.hasButton() || !o.button().interactable()) return false;
     th::Vec3 p = o.position();
-    float halfW = e.input().camera().viewWidth() / 2, halfH = e.input().camera().viewHeight / 2;
+    float halfW = e.input().camera().viewWidth() / 2, halfH = e.input().camera().viewHeight() / 2;
     return p.x > -halfW && p.x < halfW && p.y > -halfH && p.y < halfH;
 }
 

@@ -53,13 +53,15 @@ void AppLoop::event(const AppEvent& e) {
         // nothing of the gesture reaches the game.
         case K::PointerDown:
             if (covered()) parts_.adverts->tap();
+            else if (parts_.adverts && parts_.adverts->bannerTap(e.point, in.camera().screenH)) bannerFinger_ = e.finger;
             else in.pointerDown(e.finger, e.point);
             break;
         case K::PointerMove:
-            if (!covered()) in.pointerMove(e.finger, e.point);
+            if (!covered() && e.finger != bannerFinger_) in.pointerMove(e.finger, e.point);
             break;
         case K::PointerUp:
-            if (!covered()) in.pointerUp(e.finger, e.point);
+            if (e.finger == bannerFinger_) bannerFinger_ = kNoFinger;
+            else if (!covered()) in.pointerUp(e.finger, e.point);
             break;
         case K::PointerCancel:
             if (!covered()) in.pointerCancel();

@@ -60,6 +60,9 @@ public:
     virtual bool tap() = 0;
     // Seconds until the card may be closed (0: it may).
     virtual int secondsLeft() const = 0;
+    // A press at this point of the game's screen (`screenH` pixels high);
+    // true when a shown banner is there and takes it, as it would on a device.
+    virtual bool bannerTap(Vec2 /*screen*/, int /*screenH*/) { return false; }
 };
 
 // Draws the engine's state (and the adverts over it) and shows it.
@@ -112,6 +115,8 @@ private:
     AppLoopOptions opt_;
     AppParts parts_;
     bool running_ = true, focusPaused_ = false;
+    int bannerFinger_ = kNoFinger;  // the finger whose press the banner took; its gesture is the banner's
+    static constexpr int kNoFinger = -1000;
     int frames_ = 0;
 };
 

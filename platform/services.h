@@ -23,6 +23,14 @@ struct AdRequest {
 
 enum class BannerEdge { Top, Bottom };
 
+// A smart banner: the full width of the screen and about 50 dp high, which is
+// taken as 9% of the screen's height (at least 32 px). The band it covers
+// holds nothing a child must touch.
+inline int bannerHeightPx(int screenH) {
+    int h = int(float(screenH) * 0.09f + 0.5f);
+    return h > 32 ? h : 32;
+}
+
 // What a backend does with the calls. The default does nothing and reports
 // no video support; the window backend draws previews.
 class AdsBackend {

@@ -133,7 +133,7 @@ TEST_F(MiniGame, TheFirstEntryShowsTheOpeningPanelAndLaterEntriesSkipIt) {
     h->tap("play");  // once-only: no second turn
     EXPECT_EQ(e().routineCount(), 1u);
     h->wait(1.0f);
-    EXPECT_NEAR(at("banner").x, 10.2f, 1e-4);
+    EXPECT_NEAR(at("banner").x, 10.8f, 1e-4);
     ASSERT_TRUE(untilReload(6));
     // The next turn starts at once; the panel stays away.
     EXPECT_EQ(e().routineCount(), 1u);
@@ -255,7 +255,7 @@ TEST_F(MiniGame, TheTenthSaveEndsTheSeriesWithTheClosingPanel) {
         EXPECT_EQ(gm().m, 0);
         h->wait(1.0f);
         EXPECT_NEAR(at("banner2").x, -0.2f, 1e-4);
-        EXPECT_NEAR(at("banner").x, 10.2f, 1e-4);  // the opening panel stays away
+        EXPECT_NEAR(at("banner").x, 10.8f, 1e-4);  // the opening panel stays away
         h->tap(c.button);
         h->frames(1);
         EXPECT_EQ(e().sceneIndex(), c.scene);
@@ -270,7 +270,7 @@ TEST_F(MiniGame, TheTenthSaveEndsTheSeriesWithTheClosingPanel) {
         h->tap("again");  // once-only
         EXPECT_EQ(e().routineCount(), 1u);
         h->wait(1.0f);
-        EXPECT_NEAR(at("banner2").x, 10.2f, 1e-4);
+        EXPECT_NEAR(at("banner2").x, 10.8f, 1e-4);
     }
 }
 

@@ -123,7 +123,7 @@ TEST_F(TenPieces, Go1SendsNextAway) {
     h->frames(1);
     ctrl()->go1();
     h->wait(1.05f);
-    EXPECT_NEAR(at("next").x, 8.01f, 1e-3);
+    EXPECT_NEAR(at("next").x, 9.4f, 1e-3);
     EXPECT_NEAR(at("next").y, -2.47f, 1e-3);
 }
 

@@ -104,7 +104,7 @@ TEST_F(LightAndWire, MendingTheWireAndThePanelsExit) {
     EXPECT_LT(at("dialog").x, -6.0f);
     h->wait(float(placed + 2.22 - e().time()));
     EXPECT_EQ(ctrl()->f3, 1);
-    EXPECT_NEAR(at("dialog").x, -7.36f, 1e-3);
+    EXPECT_NEAR(at("dialog").x, -9.4f, 1e-3);
 }
 
 // The finale plays once, in the first frame with both tasks done, whatever

@@ -335,7 +335,7 @@ TEST_F(FishTank, TheFishStepFiresOnceAtExactlyFourInTheBowl) {
     Vec2 table = at("table");
     h->wait(2.6f);
     Vec3 t = obj("table").localPosition();
-    EXPECT_NEAR(t.x, -6.62f, 1e-3);
+    EXPECT_NEAR(t.x, -8.8f, 1e-3);
     EXPECT_NEAR(t.y, -2.199f, 1e-3);
     EXPECT_NE(at("table").x, table.x);
     expectAt("hand", {8, 5}, 1e-3f);

@@ -173,7 +173,7 @@ TEST_F(Matching, TheTapFillsTheTankOnceAndNextLeadsToTheFeedingScene) {
 
     // "next" comes in after half a second and pulses; it loads scene 7.
     h->wait(0.4f);
-    EXPECT_FLOAT_EQ(at("next").x, 8.01f);
+    EXPECT_FLOAT_EQ(at("next").x, 9.4f);
     h->wait(1.2f);
     expectFloatEq(obj("next").position(), {3.79f, -2.59f, 0});
     EXPECT_NE(obj("next").scale().x, 1.0f);

@@ -280,7 +280,7 @@ TEST_F(Feeding, TheKnifeCutsOnceButGoCalledAgainRunsTheChainAgain) {
     EXPECT_TRUE(anim.playing.empty());
     EXPECT_FALSE(obj("open").soundPlaying());
     h->wait(2.0f);
-    expectFloatEq(obj("cut").position(), {3.02f, -3.75f, 0});
+    expectFloatEq(obj("cut").position(), {3.02f, -4.95f, 0});
     expectFloatEq(obj("knif").position(), {3.02f, 9.75f, 0});
     h->wait(0.5f);
     EXPECT_FLOAT_EQ(obj("bag").rotation(), 0);

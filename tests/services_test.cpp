@@ -129,7 +129,7 @@ TEST_F(Services, FirstStartBringsUpTheAdvertsWithChildDirectedRequests) {
         ASSERT_NE(banner, nullptr);
         EXPECT_EQ(arg(*banner, "unit"), "tinyhands-banner-main");
         EXPECT_EQ(arg(*banner, "size"), "SMART_BANNER");
-        EXPECT_EQ(arg(*banner, "edge"), "bottom");
+        EXPECT_EQ(arg(*banner, "edge"), "top");
         EXPECT_EQ(arg(*last("bannerLoad"), "handle"), arg(*banner, "handle"));
         EXPECT_EQ(arg(*last("bannerShow"), "handle"), arg(*banner, "handle"));
         EXPECT_EQ(arg(*last("interstitialCreate"), "unit"), "tinyhands-interstitial-main");
@@ -139,7 +139,7 @@ TEST_F(Services, FirstStartBringsUpTheAdvertsWithChildDirectedRequests) {
             EXPECT_EQ(arg(*last("videoInit"), "testMode"), "false");
         }
         EXPECT_TRUE(TsAdsManager::FirstTimeFlag);
-        EXPECT_EQ(TsAdsManager::BannerPosLoc, "Bottom");
+        EXPECT_EQ(TsAdsManager::BannerPosLoc, "Top");
         EXPECT_EQ(TsAdsManager::AccountNameLoc, "MapleLarkWorks");
         EXPECT_EQ(TsAdsManager::GooglePackageLoc, "org.tinyhands.game");
     }

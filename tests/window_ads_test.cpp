@@ -6,7 +6,11 @@
 
 #include <algorithm>
 
+#include "app/register.h"
+#include "menu_launch.h"
+#include "platform/app_loop.h"
 #include "platform/harness/harness.h"
+#include "platform/input/input.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/previews.h"
 
@@ -165,6 +169,53 @@ TEST_F(AdDrawing, TheBannerSitsAtItsEdgeOnceLoadedAndCardsCoverEverything) {
     c.ms += 5000;
     rows = drawnRows(off);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), true), 0) << "--ads off draws nothing";
+}
+
+// In the window a press inside a shown banner is the banner's, as on a
+// device: the game under it hears nothing of that gesture. Outside the band,
+// and before the banner has loaded, presses reach the game.
+TEST(AdPreviews, APressInsideAShownBannerGoesToTheBannerNotTheGame) {
+    menutest::Assets assets({R"({"name": "pad", "objects": [{"name": "pad", "collider": {"size": [30, 30]}}]})"});
+    th::Registry reg;
+    registerGame(reg);
+    th::Harness::Options o;
+    o.scene = 0;
+    o.assetsDir = assets.dir();
+    th::Harness h(reg, o);
+    th::Engine& e = h.engine();
+    Clock c;
+    std::vector<std::string> log;
+    PreviewAds ads = makeAds(c, true, &log);
+    th::AppLoop loop(e, {}, {nullptr, &ads, nullptr, nullptr});
+    ads.bannerCreate(1, "unit-b", th::BannerEdge::Top);
+    ads.bannerLoad(1, {true});
+    ads.bannerShow(1);
+    using K = th::AppEvent::Kind;
+    const int band = th::bannerHeightPx(e.input().camera().screenH);
+    struct Case {
+        const char* what;
+        float y;
+        bool loaded, toGame;
+    } cases[] = {{"in the band, still loading", 10, false, true},
+                 {"in the band", 10, true, false},
+                 {"on its last row", float(band) - 1, true, false},
+                 {"just below it", float(band) + 1, true, true},
+                 {"mid screen", 360, true, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.loaded) c.ms = 1000 + PreviewAds::kBannerLoadMs;
+        size_t lines = log.size();
+        loop.event({K::PointerDown, th::Input::kMouse, {640, k.y}});
+        loop.frame(1.0 / 60);
+        EXPECT_EQ(e.input().held(), k.toGame);
+        loop.event({K::PointerMove, th::Input::kMouse, {640, 400}});  // down into the game
+        loop.frame(1.0 / 60);
+        EXPECT_EQ(e.input().held(), k.toGame);
+        loop.event({K::PointerUp, th::Input::kMouse, {640, 400}});
+        loop.frame(1.0 / 60);
+        EXPECT_FALSE(e.input().held());
+        EXPECT_EQ(log.size() > lines, !k.toGame);
+    }
 }
 
 }  // namespace

@@ -258,10 +258,19 @@ TEST_F(Render, ATextTooLargeForATextureWarnsOnceAndDrawsTheRest) {
     expectNear(at({2, 0}), kSwatch, 6);
 }
 
-TEST(RenderViewport, KeepsTheViewHeightAndLetterboxesExtremeShapes) {
+// The 16:9 design area stays whole: 4:3 sees more height, 21:9 more width,
+// and shapes beyond those get bars.
+TEST(RenderViewport, ShowsTheDesignAreaWholeAndLetterboxesExtremeShapes) {
     auto wide = th::sdl::fitViewport(1280, 720);
     EXPECT_EQ(wide.w, 1280);
     EXPECT_NEAR(wide.viewWidth(), 11.378f, 0.01f);
+    EXPECT_NEAR(wide.viewHeight(), 6.4f, 1e-4f);
+    auto phone = th::sdl::fitViewport(2520, 1080);  // 21:9
+    EXPECT_NEAR(phone.viewWidth(), 14.933f, 0.01f);
+    EXPECT_NEAR(phone.viewHeight(), 6.4f, 1e-4f);
+    auto tablet = th::sdl::fitViewport(1280, 800);  // 16:10
+    EXPECT_NEAR(tablet.viewWidth(), 11.378f, 0.01f);
+    EXPECT_NEAR(tablet.viewHeight(), 7.111f, 0.01f);
     auto square = th::sdl::fitViewport(1000, 1000);  // narrower than 4:3: bars above and below
     EXPECT_EQ(square.w, 1000);
     EXPECT_EQ(square.h, 750);
@@ -273,6 +282,8 @@ TEST(RenderViewport, KeepsTheViewHeightAndLetterboxesExtremeShapes) {
     auto tall = th::sdl::fitViewport(1024, 768);  // 4:3 fits as it is
     EXPECT_EQ(tall.w, 1024);
     EXPECT_EQ(tall.h, 768);
+    EXPECT_NEAR(tall.viewWidth(), 11.378f, 0.01f);
+    EXPECT_NEAR(tall.viewHeight(), 8.533f, 0.01f);
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ Harness::Harness(const Registry& registry, Options options)
     cfg.assetsDir = options_.assetsDir;
     cfg.sceneCache = options_.sceneCache;
     engine_ = std::make_unique<Engine>(registry, cfg);
+    Camera::Area screen = Camera::fit(options_.width, options_.height);
+    engine_->input().camera().screenW = screen.w;
+    engine_->input().camera().screenH = screen.h;
     if (options_.scene >= 0) load(options_.scene);
 }
 

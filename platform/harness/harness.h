@@ -38,6 +38,9 @@ public:
         std::string assetsDir = defaultAssetsDir();
         uint64_t frameBudget = 0;  // frames a run may take before it stops with an error; 0 = no limit
         std::shared_ptr<SceneCache> sceneCache;  // see EngineConfig
+        // The screen the game is played on (pixels): the camera sees what a
+        // window of this size would show.
+        int width = 1280, height = 720;
     };
     Harness(const Registry& registry, Options options);
     ~Harness();

@@ -1,6 +1,7 @@
 #include "input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "../engine.h"
 #include "../engine_internal.h"
@@ -8,14 +9,27 @@
 
 namespace th {
 
+Camera::Area Camera::fit(int w, int h) {
+    Area a{0, 0, std::max(1, w), std::max(1, h)};
+    float aspect = float(a.w) / float(a.h);
+    if (aspect > kMaxAspect) {
+        a.w = int(std::lround(float(a.h) * kMaxAspect));
+        a.x = (w - a.w) / 2;
+    } else if (aspect < kMinAspect) {
+        a.h = int(std::lround(float(a.w) / kMinAspect));
+        a.y = (h - a.h) / 2;
+    }
+    return a;
+}
+
 Vec3 Camera::screenToWorld(Vec3 s) const {
-    float vw = viewWidth();
-    return {(s.x / float(screenW) - 0.5f) * vw, (0.5f - s.y / float(screenH)) * viewHeight, z + s.z};
+    float vw = viewWidth(), vh = viewHeight();
+    return {(s.x / float(screenW) - 0.5f) * vw, (0.5f - s.y / float(screenH)) * vh, z + s.z};
 }
 
 Vec3 Camera::worldToScreen(Vec3 w) const {
-    float vw = viewWidth();
-    return {(w.x / vw + 0.5f) * float(screenW), (0.5f - w.y / viewHeight) * float(screenH), w.z - z};
+    float vw = viewWidth(), vh = viewHeight();
+    return {(w.x / vw + 0.5f) * float(screenW), (0.5f - w.y / vh) * float(screenH), w.z - z};
 }
 
 void Input::pointerDown(int finger, Vec2 s) { queue_.push_back({Event::Down, finger, s}); }

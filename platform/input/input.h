@@ -2,6 +2,7 @@
 // One pointer, driven by the mouse or by the first finger down, and the Back
 // key. Raw events are queued by a backend (or the harness) and dispatched in
 // the input phase of the frame.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,13 +14,30 @@ namespace th {
 class Engine;
 class Behaviour;
 
-// The main camera: orthographic, centred at (0, 0), 6.4 world units of view
-// height, at z -10 looking along +z. Screen pixels have y down.
+// The main camera: orthographic, centred at (0, 0), at z -10 looking along
+// +z. Screen pixels have y down. The 16:9 design area (x -5.69..5.69,
+// y -3.2..3.2) is always wholly in view: a narrower screen keeps its width and
+// sees more height, a wider one keeps its height and sees more width. That
+// holds from 4:3 to 21:9; a target beyond those gets bars (fit), so the
+// largest views are 11.38 x 8.53 units (4:3) and 14.93 x 6.4 (21:9).
 struct Camera {
-    float viewHeight = 6.4f;
+    static constexpr float kDesignHeight = 6.4f, kDesignWidth = 6.4f * 16 / 9;
+    static constexpr float kMinAspect = 4.0f / 3.0f, kMaxAspect = 21.0f / 9.0f;
+    // A rectangle of pixels: the part of a render target the game draws into.
+    struct Area {
+        int x = 0, y = 0, w = 1280, h = 720;
+    };
+    // The letterboxed area for a target of this size.
+    static Area fit(int targetW, int targetH);
+    // World units of view height for a screen (the fitted area) of this size.
+    static float viewHeightFor(int w, int h) {
+        return std::max(kDesignHeight, kDesignWidth * float(h) / float(std::max(1, w)));
+    }
+
     float z = -10;
-    int screenW = 1280, screenH = 720;
-    float viewWidth() const { return viewHeight * float(screenW) / float(screenH); }
+    int screenW = 1280, screenH = 720;  // the fitted area's size
+    float viewHeight() const { return viewHeightFor(screenW, screenH); }
+    float viewWidth() const { return viewHeight() * float(screenW) / float(std::max(1, screenH)); }
     Vec3 screenToWorld(Vec3 screen) const;  // screen.z: depth in front of the camera
     Vec3 worldToScreen(Vec3 world) const;   // z: depth in front of the camera
 };

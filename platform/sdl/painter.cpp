@@ -32,16 +32,8 @@ const std::string* currentArt(const ObjectData& d, double now) {
 }  // namespace
 
 Viewport fitViewport(int w, int h) {
-    Viewport v{0, 0, std::max(1, w), std::max(1, h)};
-    float aspect = float(v.w) / float(v.h);
-    if (aspect > kMaxAspect) {
-        v.w = int(std::lround(float(v.h) * kMaxAspect));
-        v.x = (w - v.w) / 2;
-    } else if (aspect < kMinAspect) {
-        v.h = int(std::lround(float(v.w) / kMinAspect));
-        v.y = (h - v.h) / 2;
-    }
-    return v;
+    Camera::Area a = Camera::fit(w, h);
+    return {a.x, a.y, a.w, a.h};
 }
 
 void Painter::warnOnce(Engine& e, const std::string& key, const std::string& text) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../engine.h"
+#include "../input/input.h"
 #include "atlas.h"
 #include "particle_look.h"
 #include "text.h"
@@ -19,20 +20,19 @@ namespace th::sdl {
 // Sprites art is cooked at this many pixels per world unit: 1080 px / 6.4
 // units is 168.75, so full HD draws the art at (slightly under) 1:1.
 inline constexpr float kPixelsPerUnit = 170;
-inline constexpr float kViewHeight = 6.4f;
-// Narrower or wider windows than these get bars instead of a stretched view.
-inline constexpr float kMinAspect = 4.0f / 3.0f, kMaxAspect = 21.0f / 9.0f;
 
-// The part of the render target the game draws into (pixels).
+// The part of the render target the game draws into (pixels), seen through
+// the camera's rule for that shape.
 struct Viewport {
     int x = 0, y = 0, w = 1280, h = 720;
-    float pxPerUnit() const { return float(h) / kViewHeight; }
-    float viewWidth() const { return kViewHeight * float(w) / float(h); }
+    float viewHeight() const { return Camera::viewHeightFor(w, h); }
+    float pxPerUnit() const { return float(h) / viewHeight(); }
+    float viewWidth() const { return viewHeight() * float(w) / float(h); }
     SDL_FPoint toScreen(Vec2 world) const {
-        return {float(x) + (world.x / viewWidth() + 0.5f) * float(w), float(y) + (0.5f - world.y / kViewHeight) * float(h)};
+        return {float(x) + (world.x / viewWidth() + 0.5f) * float(w), float(y) + (0.5f - world.y / viewHeight()) * float(h)};
     }
 };
-// The letterboxed viewport for a render target of this size.
+// The letterboxed viewport for a render target of this size (Camera::fit).
 Viewport fitViewport(int targetW, int targetH);
 
 class Painter {

@@ -83,6 +83,19 @@ bool PreviewAds::bannerVisible() const {
     return false;
 }
 
+bool PreviewAds::bannerTap(Vec2 screen, int screenH) {
+    if (!draw_) return false;
+    float bh = float(bannerHeightPx(screenH));
+    for (auto& [h, b] : banners_) {
+        if (!b.shown || !b.loadedAt || now() < b.loadedAt) continue;
+        bool on = b.edge == BannerEdge::Top ? screen.y < bh : screen.y >= float(screenH) - bh;
+        if (!on) continue;
+        log("ads: banner " + std::to_string(h) + " tapped (on a device its advertiser's page would open)");
+        return true;
+    }
+    return false;
+}
+
 void PreviewAds::draw(Painter& p, const Viewport& v) {
     if (!draw_) return;
     float W = float(v.w), H = float(v.h), X = float(v.x), Y = float(v.y);
@@ -92,8 +105,7 @@ void PreviewAds::draw(Painter& p, const Viewport& v) {
     };
     for (auto& [h, b] : banners_) {
         if (!b.shown || !b.loadedAt || now() < b.loadedAt) continue;
-        // A smart banner: the full width, about 50 dp high.
-        float bh = std::max(32.0f, std::round(H * 0.09f));
+        float bh = float(bannerHeightPx(v.h));
         float by = b.edge == BannerEdge::Top ? Y : Y + H - bh;
         p.fillRect({X, by, W, bh}, {245, 245, 250, 240});
         p.fillRect({X, b.edge == BannerEdge::Top ? by + bh - 2 : by, W, 2}, {59, 51, 85, 255});

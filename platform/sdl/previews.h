@@ -46,6 +46,7 @@ public:
     bool tap() override;
     // Seconds until the card may be closed (0 when it may).
     int secondsLeft() const override;
+    bool bannerTap(Vec2 screen, int screenH) override;
     void draw(Painter& p, const Viewport& v);
     bool bannerVisible() const;
 

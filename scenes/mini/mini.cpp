@@ -33,7 +33,7 @@ void mini::describe(th::ClassBuilder<mini>& c) {
 namespace {
 // Panels slide in to the middle and out to the right.
 void slide(Obj panel, float x, Obj self) { th::tween(moveTo(panel).x(x).y(0).time(1).onComplete("", self)); }
-constexpr float kIn = -0.2f, kOut = 10.2f;
+constexpr float kIn = -0.2f, kOut = 10.8f;  // out: past the widest (21:9) view
 }  // namespace
 
 void mini::start() {

@@ -67,8 +67,8 @@ void s1::innn() {
 
 void s1::end() { playEndSound(*this); }
 
-// "next" slides back out of sight.
-void s1::go1() { th::tween(moveTo(find("next")).x(8.01f).y(-2.47f).time(1).onComplete("", object())); }
+// "next" slides back out of sight, past the widest (21:9) view.
+void s1::go1() { th::tween(moveTo(find("next")).x(9.4f).y(-2.47f).time(1).onComplete("", object())); }
 
 void s1::gonext() { engine().loadScene(2); }
 

@@ -65,7 +65,8 @@ void s2::move2() {
     for (th::Obj gone : {s11, s22, s33, s44}) gone.destroy();
     find("sparkk").stopSound();
     find("www").sprite().color = th::kShown;
-    th::tween(moveTo(dialog).x(-7.36f).y(0.1f).time(1.5f).delay(0.7f).onComplete("done2", object()));
+    // Parked past the widest (21:9) view.
+    th::tween(moveTo(dialog).x(-9.4f).y(0.1f).time(1.5f).delay(0.7f).onComplete("done2", object()));
 }
 
 void s2::done2() { f3 = 1; }

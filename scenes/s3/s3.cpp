@@ -105,7 +105,8 @@ void s3::update() {
         // Four fish in the bowl: the hint points at the tap, the stand slides
         // away to the left and the hand leaves, up and off to the right.
         find("i").sprite().color = th::kShown;
-        th::tween(moveTo(find("table")).x(-6.62f).y(-2.199f).local().time(1).delay(1).onComplete("", object()));
+        // Aside past the widest (21:9) view, the bowl on it too.
+        th::tween(moveTo(find("table")).x(-8.8f).y(-2.199f).local().time(1).delay(1).onComplete("", object()));
         find("w").button().enabled = true;
         th::tween(moveTo(find("hand")).x(8).y(5).time(1).delay(1.5f).ease(Ease::OutElastic).onComplete("", object()));
         fishclear = false;

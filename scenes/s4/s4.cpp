@@ -57,9 +57,11 @@ void s4::task3() {
                   .onComplete("task4", object()));
 }
 
+// The bottle, sponge, shower and towel leave to points past the widest
+// (21:9) view and the sponge past the narrowest (4:3) one.
 void s4::task4() {
     find("drop").setParent(find("spang"));  // rides on the sponge from now on
-    th::tween(moveTo(find("soap")).x(-7.2f).y(-2.22f).time(1).delay(1).ease(Ease::OutElastic)
+    th::tween(moveTo(find("soap")).x(-8.4f).y(-2.22f).time(1).delay(1).ease(Ease::OutElastic)
                   .onComplete("", object()));
     find("i2").sprite().color = th::kShown;
     find("spang").add<s4_drag>();
@@ -68,7 +70,7 @@ void s4::task4() {
 void s4::task5() {
     if (!spangclear) return;
     spangclear = false;
-    th::tween(moveTo(find("spang")).x(6.2f).y(-2.1f).time(1).delay(0).ease(Ease::OutElastic)
+    th::tween(moveTo(find("spang")).x(8.3f).y(-2.1f).time(1).delay(0).ease(Ease::OutElastic)
                   .onComplete("task6", object()));
 }
 
@@ -82,7 +84,7 @@ void s4::task6() {
 void s4::task9() {
     if (!showerclear) return;
     showerclear = false;
-    th::tween(moveTo(find("shower")).x(-7.605f).y(-0.89f).time(1).delay(0).ease(Ease::OutElastic)
+    th::tween(moveTo(find("shower")).x(-8.6f).y(-0.89f).time(1).delay(0).ease(Ease::OutElastic)
                   .onComplete("", object()));
     for (const char* spot : {"o1", "o2", "o3", "o4", "o5"}) find(spot).sprite().color = th::kShown;
     th::tween(moveTo(find("cloth")).x(3.64f).y(-1.81f).time(1).delay(1).ease(Ease::OutElastic)
@@ -100,7 +102,7 @@ void s4::task19(th::Obj c) {
 void s4::task10() {
     if (!clothclear) return;
     clothclear = false;
-    th::tween(moveTo(find("cloth")).x(-7.605f).y(-0.89f).time(1).delay(0).ease(Ease::OutElastic)
+    th::tween(moveTo(find("cloth")).x(-8.6f).y(-0.89f).time(1).delay(0).ease(Ease::OutElastic)
                   .onComplete("", object()));
     end();
     th::Obj next = find("next");

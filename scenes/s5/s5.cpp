@@ -78,6 +78,6 @@ void s5::end() { celebrate(*this); }
 
 void s5::gonext() { engine().loadScene(7); }
 
-void s5::go1() { th::tween(moveTo(find("next")).x(8.01f).y(-2.47f).time(1).onComplete("", object())); }
+void s5::go1() { th::tween(moveTo(find("next")).x(9.4f).y(-2.47f).time(1).onComplete("", object())); }
 
 }  // namespace game

@@ -94,8 +94,9 @@ void s6::fishin() {
     swim("f2", -1.4f, -1.22f);
     swim("f4", -1.53f, -0.84f);
     swim("f3", -1.97f, -0.56f);
-    // The table leaves; the food bag, its cutting line and the knife come in.
-    th::tween(moveTo(find("table")).x(10.81f).y(-0.63f).time(1).delay(0).onComplete("", self));
+    // The table leaves, far enough that the bowl it carries leaves the widest
+    // (21:9) view; the food bag, its cutting line and the knife come in.
+    th::tween(moveTo(find("table")).x(12.6f).y(-0.63f).time(1).delay(0).onComplete("", self));
     th::tween(moveTo(find("bag")).x(3.2204f).y(1.549f).time(1).delay(0).onComplete("", self));
     th::tween(moveTo(find("cut")).x(2.79f).y(1.549f).time(1).delay(0).onComplete("", self));
     th::tween(moveTo(find("knif")).x(2.73f).y(0.482f).time(1).delay(0).onComplete("", self));
@@ -113,8 +114,8 @@ void s6::go() {
 void s6::outer() {
     find("knif").stopAnimation();
     find("open").stopSound();
-    // The cut-off corner falls away.
-    th::tween(moveTo(find("cut")).x(3.02f).y(-3.75f).time(1).delay(0).onComplete("outer1", object()));
+    // The cut-off corner falls away, below the tallest (4:3) view.
+    th::tween(moveTo(find("cut")).x(3.02f).y(-4.95f).time(1).delay(0).onComplete("outer1", object()));
 }
 
 void s6::outer1() {

@@ -71,13 +71,13 @@ bool render(Art& a, double ppu) {
     }
     a.worldW = vw / kViewBoxPerUnit;
     a.worldH = vh / kViewBoxPerUnit;
-    a.pw = std::max(1, int(std::ceil(a.worldW * ppu - 1e-6)));
-    a.ph = std::max(1, int(std::ceil(a.worldH * ppu - 1e-6)));
-    if (a.pw + 2 * kPad > kPageMax || a.ph + 2 * kPad > kPageMax) {
-        g_object_unref(h);
-        return fail(a.file + ": " + std::to_string(a.pw) + "x" + std::to_string(a.ph) +
-                    " px is larger than an atlas page");
-    }
+    // Art larger than a page at full density (a background that covers the
+    // widest and the tallest view) is cooked at the density that fits; the
+    // index keeps its world size, so it draws the same size, a little softer.
+    double fit = std::min(double(kPageMax - 2 * kPad) / (a.worldW * ppu), double(kPageMax - 2 * kPad) / (a.worldH * ppu));
+    double density = ppu * std::min(1.0, fit);
+    a.pw = std::max(1, std::min(kPageMax - 2 * kPad, int(std::ceil(a.worldW * density - 1e-6))));
+    a.ph = std::max(1, std::min(kPageMax - 2 * kPad, int(std::ceil(a.worldH * density - 1e-6))));
     a.pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a.pw, a.ph);
     cairo_t* cr = cairo_create(a.pixels);
     RsvgRectangle viewport{0, 0, double(a.pw), double(a.ph)};

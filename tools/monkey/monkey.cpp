@@ -32,7 +32,7 @@ Report run(th::Harness& h, uint64_t seed, uint64_t events) {
     Report r;
     size_t logSeen = e.log().lines().size();
     uint64_t loads = e.loadCount();
-    const float halfW = e.input().camera().viewWidth() / 2, halfH = e.input().camera().viewHeight / 2;
+    const float halfW = e.input().camera().viewWidth() / 2, halfH = e.input().camera().viewHeight() / 2;
     auto anywhere = [&] { return Vec2{rng.range(-halfW, halfW), rng.range(-halfH, halfH)}; };
     auto colliders = [&] {
         std::vector<th::Obj> out;

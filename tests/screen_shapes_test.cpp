@@ -1,0 +1,207 @@
+// Every scene on the screens children hold, from 4:3 to 21:9, played by the
+// autoplay player through the real scene files: at sampled frames, what a
+// child can touch is wholly in view and clear of the advert band at the top,
+// what a scene parks off screen stays out of sight, and a background covers
+// the whole view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/register.h"
+#include "autoplay/player.h"
+#include "menu_launch.h"
+#include "platform/engine.h"
+#include "platform/harness/harness.h"
+#include "platform/input/input.h"
+#include "platform/services.h"
+#include "shared/drag/drag.h"
+
+namespace {
+
+using th::Obj;
+using th::Vec2;
+
+struct Box {
+    float x0, y0, x1, y1;
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool inside(const Box& o, float slack = 1e-3f) const {
+        return x0 >= o.x0 - slack && x1 <= o.x1 + slack && y0 >= o.y0 - slack && y1 <= o.y1 + slack;
+    }
+    bool covers(const Box& o) const { return o.inside(*this, 0); }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+    char s[96];
+    std::snprintf(s, sizeof s, "[%.2f..%.2f] x [%.2f..%.2f]", b.x0, b.x1, b.y0, b.y1);
+    return out << s;
+}
+
+// The box that a centred rectangle of `size` (plus `offset`) covers in the world.
+Box worldBox(Obj o, Vec2 size, Vec2 offset) {
+    th::Affine m = o.worldAffine();
+    Box b{1e9f, 1e9f, -1e9f, -1e9f};
+    for (Vec2 c : {Vec2{-0.5f, -0.5f}, Vec2{0.5f, -0.5f}, Vec2{0.5f, 0.5f}, Vec2{-0.5f, 0.5f}}) {
+        Vec2 p = m.apply({offset.x + c.x * size.x, offset.y + c.y * size.y});
+        b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+    }
+    return b;
+}
+
+// A sprite's own size is its SVG's viewBox, 100 units to the world unit.
+class ArtSizes {
+public:
+    Vec2 of(const std::string& key) {
+        auto it = sizes_.find(key);
+        if (it != sizes_.end()) return it->second;
+        std::ifstream f(th::defaultAssetsDir() + "/art/" + key + ".svg");
+        std::stringstream ss;
+        ss << f.rdbuf();
+        std::string text = ss.str();
+        Vec2 size{};
+        size_t at = text.find("viewBox=\"");
+        float x, y, w, h;
+        if (at != std::string::npos && std::sscanf(text.c_str() + at + 9, "%f %f %f %f", &x, &y, &w, &h) == 4)
+            size = {w / 100, h / 100};
+        return sizes_[key] = size;
+    }
+
+private:
+    std::map<std::string, Vec2> sizes_;
+};
+
+struct Shape {
+    const char* name;
+    int w, h;
+};
+const Shape kShapes[] = {{"4:3", 1024, 768}, {"16:10", 1280, 800}, {"16:9", 1280, 720}, {"20:9", 2400, 1080},
+                         {"21:9", 2520, 1080}};
+
+// Each scene is played from its own start until the player has loaded the
+// scene that follows it.
+struct Play {
+    int scene, next;
+};
+const Play kPlays[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 1}};
+
+bool touchable(Obj o) {
+    const th::BoxCollider* c = o.collider();
+    if (!o.active() || !c || c->trigger) return false;
+    if (o.hasButton() && o.button().interactable()) return true;
+    for (th::Behaviour* b : o.behaviours())
+        if (dynamic_cast<game::DragGrip*>(b) || b->className() == "RotateAxix") return true;
+    return false;
+}
+
+// Kept at a corner of the screen: it belongs to the screen, not the scene.
+bool onScreenCorner(Obj o) {
+    for (th::Behaviour* b : o.behaviours())
+        if (b->className() == "ScreenCorner") return true;
+    return false;
+}
+
+class Watch {
+public:
+    Watch(th::Engine& e, const Shape& s) : e_(e), shape_(s) {}
+
+    void sample() {
+        const th::Camera& cam = e_.input().camera();
+        float hw = cam.viewWidth() / 2, hh = cam.viewHeight() / 2;
+        Box view{-hw, -hh, hw, hh};
+        float band = float(th::bannerHeightPx(cam.screenH)) / float(cam.screenH) * cam.viewHeight();
+        Box banner{-hw, hh - band, hw, hh};
+        const Box design{-th::Camera::kDesignWidth / 2, -th::Camera::kDesignHeight / 2, th::Camera::kDesignWidth / 2,
+                         th::Camera::kDesignHeight / 2};
+        bool covered = false;
+        std::map<uint32_t, Vec2> now;
+        for (Obj o : e_.objects()) {
+            if (!o.active()) continue;
+            th::Vec3 p3 = o.position();
+            Vec2 p{p3.x, p3.y};
+            now[o.index()] = p;
+            auto was = last_.find(o.index());
+            bool resting = was != last_.end() && std::abs(was->second.x - p.x) < 1e-4f && std::abs(was->second.y - p.y) < 1e-4f;
+            if (touchable(o) && resting && o != e_.input().heldObject()) {
+                Box c = worldBox(o, o.collider()->size, o.collider()->offset);
+                if (c.overlaps(view) && !c.inside(view)) fault(o, "is cut at the edge of the view", c);
+                if (c.overlaps(banner)) fault(o, "can be touched under the advert band", c);
+            }
+            if (o.hasSprite() && o.sprite().color.a > 0.02f && !o.sprite().art.empty()) {
+                const th::Sprite& sp = o.sprite();
+                Vec2 size = sp.sized ? sp.size : art_.of(sp.art);
+                Box b = worldBox(o, size, {});
+                covered = covered || b.covers(view);
+                if (resting && !b.overlaps(design) && b.overlaps(view) && !onScreenCorner(o))
+                    fault(o, "is parked in sight", b);
+            }
+        }
+        if (!covered) fault(Obj{}, "no background covers the view", view);
+        last_ = std::move(now);
+    }
+
+    std::vector<std::string> faults;
+
+private:
+    void fault(Obj o, const char* what, const Box& b) {
+        std::string key = e_.sceneName() + ":" + o.name() + ":" + what;
+        if (!seen_.insert(key).second) return;
+        std::stringstream s;
+        s << shape_.name << " " << e_.sceneName() << " t=" << e_.time() << ": '" << o.name() << "' " << what << " " << b;
+        faults.push_back(s.str());
+    }
+
+    th::Engine& e_;
+    Shape shape_;
+    ArtSizes art_;
+    std::map<uint32_t, Vec2> last_;
+    std::set<std::string> seen_;
+};
+
+class ScreenShapes : public ::testing::Test {
+protected:
+    th::Registry reg;
+    ScreenShapes() { registerGame(reg); }
+    ~ScreenShapes() override {
+        autoplay::setClosing(autoplay::Closing::Replay);
+        menutest::forgetLaunch();
+    }
+};
+
+TEST_F(ScreenShapes, EverySceneFitsEveryShape) {
+    autoplay::setClosing(autoplay::Closing::Replay);
+    for (const Shape& shape : kShapes) {
+        for (const Play& run : kPlays) {
+            SCOPED_TRACE(testing::Message() << shape.name << " scene " << run.scene);
+            menutest::forgetLaunch();
+            th::Harness::Options o;
+            o.scene = -1;
+            o.width = shape.w;
+            o.height = shape.h;
+            th::Harness h(reg, o);
+            h.load(run.scene);
+            if (run.scene == 0) {
+                // The privacy button belongs to the screen: at its bottom-left corner.
+                h.frames(1);
+                const th::Camera& cam = h.engine().input().camera();
+                th::Vec3 p = h.engine().find("PrivacyPolicies").position();
+                EXPECT_NEAR(p.x, -cam.viewWidth() / 2 + 0.5f, 1e-3);
+                EXPECT_NEAR(p.y, -cam.viewHeight() / 2 + 0.5f, 1e-3);
+            }
+            Watch watch(h.engine(), shape);
+            int frame = 0;
+            h.afterFrame = [&](th::Harness&) {
+                if (++frame % 5 == 0 && h.engine().sceneIndex() == run.scene) watch.sample();
+            };
+            EXPECT_TRUE(autoplay::playUntil(h, run.next, 600));
+            for (const std::string& f : watch.faults) ADD_FAILURE() << f;
+        }
+    }
+}
+
+}  // namespace
