@@ -20,6 +20,8 @@ struct Sprite {
     bool sized = false;       // true when size was set by a scene or a behaviour
     std::string material;     // sprites sharing a material share its texture offset
     bool flipX = false;
+    Vec2 pivot{0.5f, 0.5f};   // the point of the art at the object's position: (0, 0) its bottom left
+
 
     void setSize(Vec2 s) { size = s; sized = true; }
 };

@@ -203,7 +203,7 @@ struct Parser {
     // One reader per component, told apart by the type they fill; object()
     // walks the list in components.h and calls the one for each key present.
     void read(const json& j, const std::string& p, const Components&, Sprite& s) {
-        onlyKeys(j, p, {"art", "color", "order", "size", "material", "flipX"});
+        onlyKeys(j, p, {"art", "color", "order", "size", "material", "flipX", "pivot"});
         if (j.contains("art")) s.art = assetPath(j["art"], ptr(p, "art"), "art", ".svg");
         if (j.contains("color")) s.color = color(j["color"], ptr(p, "color"));
         if (j.contains("order")) s.order = integer(j["order"], ptr(p, "order"));
@@ -211,6 +211,7 @@ struct Parser {
         if (s.size.x < 0 || s.size.y < 0) fail(ptr(p, "size"), "a size with no negative side");
         if (j.contains("material")) s.material = string(j["material"], ptr(p, "material"));
         if (j.contains("flipX")) s.flipX = boolean(j["flipX"], ptr(p, "flipX"));
+        if (j.contains("pivot")) s.pivot = vec2(j["pivot"], ptr(p, "pivot"));
         if (!s.art.empty()) scene.artKeys.push_back(s.art);
     }
 

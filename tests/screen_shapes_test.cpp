@@ -135,7 +135,7 @@ public:
             if (o.hasSprite() && o.sprite().color.a > 0.02f && !o.sprite().art.empty()) {
                 const th::Sprite& sp = o.sprite();
                 Vec2 size = sp.sized ? sp.size : art_.of(sp.art);
-                Box b = worldBox(o, size, {});
+                Box b = worldBox(o, size, {(0.5f - sp.pivot.x) * size.x, (0.5f - sp.pivot.y) * size.y});
                 covered = covered || b.covers(view);
                 if (resting && !b.overlaps(design) && b.overlaps(view) && !onScreenCorner(o))
                     fault(o, "is parked in sight", b);
@@ -201,6 +201,38 @@ TEST_F(ScreenShapes, EverySceneFitsEveryShape) {
             EXPECT_TRUE(autoplay::playUntil(h, run.next, 600));
             for (const std::string& f : watch.faults) ADD_FAILURE() << f;
         }
+    }
+}
+
+// The privacy panel, opened at each shape, lies whole on the screen and clear
+// of the advert band, and its close button can be reached.
+TEST_F(ScreenShapes, ThePrivacyPanelIsWholeOnEveryShape) {
+    ArtSizes art;
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        menutest::forgetLaunch();
+        th::Harness::Options o;
+        o.scene = 0;
+        o.width = shape.w;
+        o.height = shape.h;
+        th::Harness h(reg, o);
+        h.frames(1);
+        h.tap("PrivacyPolicies");
+        h.frames(1);
+        th::Engine& e = h.engine();
+        const th::Camera& cam = e.input().camera();
+        float hw = cam.viewWidth() / 2, hh = cam.viewHeight() / 2;
+        float band = float(th::bannerHeightPx(cam.screenH)) / float(cam.screenH) * cam.viewHeight();
+        Box below{-hw, -hh, hw, hh - band};
+        Obj panel = e.find("Policy");
+        ASSERT_TRUE(panel.active());
+        Box b = worldBox(panel, art.of(panel.sprite().art), {});
+        EXPECT_TRUE(b.inside(below)) << b;
+        Obj close = e.find("close");
+        Box c = worldBox(close, close.collider()->size, close.collider()->offset);
+        EXPECT_TRUE(c.inside(below)) << c;
+        h.tap("close");
+        EXPECT_FALSE(panel.active());
     }
 }
 

@@ -62,6 +62,10 @@ void Painter::flush() {
     indices_.clear();
 }
 
+namespace {
+constexpr int kMaxPieces = 16;  // a quad of 15,000 px on a side
+}  // namespace
+
 void Painter::quad(SDL_Texture* tex, const Affine& m, const Viewport& v, float x0, float y0, float x1, float y1,
                    float u0, float vt, float u1, float vb, SDL_Color c) {
     if (tex != batchTex_) {
@@ -95,24 +99,47 @@ void Painter::quad(SDL_Texture* tex, const Affine& m, const Viewport& v, float x
     // about 1100 px, so big upright quads are drawn in pieces.
     constexpr float kMaxBlit = 960;
     int nx = 1, ny = 1;
+    // Where the pieces meet, as fractions of the quad: on screen and in the
+    // texture. The blit takes whole pixels and whole texels, cutting each
+    // value down on its own, so an upright quad's edges and cuts are put on
+    // whole pixels and each cut on a whole texel: pieces (and sprites that
+    // share an edge) then meet with no gap and no step.
+    float px[kMaxPieces + 1] = {0, 1}, tx[kMaxPieces + 1] = {0, 1}, py[kMaxPieces + 1] = {0, 1}, ty[kMaxPieces + 1] = {0, 1};
     if (upright) {
-        nx = std::max(1, int(std::ceil(std::abs(p[1].x - p[0].x) / kMaxBlit)));
-        ny = std::max(1, int(std::ceil(std::abs(p[3].y - p[0].y) / kMaxBlit)));
+        for (SDL_FPoint& q : p) q = {std::round(q.x), std::round(q.y)};
+        nx = std::clamp(int(std::ceil(std::abs(p[1].x - p[0].x) / kMaxBlit)), 1, kMaxPieces);
+        ny = std::clamp(int(std::ceil(std::abs(p[3].y - p[0].y) / kMaxBlit)), 1, kMaxPieces);
+        int texW = 1, texH = 1;
+        if (nx > 1 || ny > 1) SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
+        auto cuts = [](int n, float s0, float s1, float t0, float t1, int texels, float* pos, float* texf) {
+            pos[n] = texf[n] = 1;
+            for (int i = 1; i < n; ++i) {
+                float f = float(i) / float(n);
+                float texel = std::round((t0 + (t1 - t0) * f) * float(texels));
+                // A quarter texel in, so that cutting down lands on this texel.
+                if (t1 != t0) f = std::clamp(((texel + 0.25f) / float(texels) - t0) / (t1 - t0), 0.0f, 1.0f);
+                texf[i] = f;
+                pos[i] = s1 != s0 ? (std::round(s0 + (s1 - s0) * f) - s0) / (s1 - s0) : f;
+            }
+        };
+        cuts(nx, p[0].x, p[1].x, t[0].x, t[1].x, texW, px, tx);
+        cuts(ny, p[0].y, p[3].y, t[0].y, t[3].y, texH, py, ty);
     }
     auto lerp = [](SDL_FPoint a, SDL_FPoint b, float f) { return SDL_FPoint{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f}; };
     for (int iy = 0; iy < ny; ++iy)
         for (int ix = 0; ix < nx; ++ix) {
-            float fx0 = float(ix) / float(nx), fx1 = float(ix + 1) / float(nx);
-            float fy0 = float(iy) / float(ny), fy1 = float(iy + 1) / float(ny);
             // Corners of the piece: bilinear in the quad (exact for an upright one).
             auto at = [&](const SDL_FPoint* q, float fx, float fy) {
                 return lerp(lerp(q[0], q[1], fx), lerp(q[3], q[2], fx), fy);
             };
+            auto corner = [&](int cx, int cy) {
+                return SDL_Vertex{at(p, px[cx], py[cy]), c, at(t, tx[cx], ty[cy])};
+            };
             int base = int(verts_.size());
-            verts_.push_back({at(p, fx0, fy0), c, at(t, fx0, fy0)});
-            verts_.push_back({at(p, fx1, fy0), c, at(t, fx1, fy0)});
-            verts_.push_back({at(p, fx1, fy1), c, at(t, fx1, fy1)});
-            verts_.push_back({at(p, fx0, fy1), c, at(t, fx0, fy1)});
+            verts_.push_back(corner(ix, iy));
+            verts_.push_back(corner(ix + 1, iy));
+            verts_.push_back(corner(ix + 1, iy + 1));
+            verts_.push_back(corner(ix, iy + 1));
             // The two triangles share the top-left to bottom-right diagonal on
             // screen: only then does the software renderer see a rectangle and
             // blit it, instead of rasterising two triangles.
@@ -145,11 +172,11 @@ void Painter::drawSprite(Engine& e, const ObjectData& d, const Affine& world, co
     float U0 = float(a->rect.x) / pw, U1 = float(a->rect.x + a->rect.w) / pw;
     float VT = float(a->rect.y) / ph, VB = float(a->rect.y + a->rect.h) / ph;
     if (s.flipX) std::swap(U0, U1);
-    float hw = size.x / 2, hh = size.y / 2;
+    float left = -s.pivot.x * size.x, bottom = -s.pivot.y * size.y;
     SDL_Color c = toColor(s.color);
     Vec2 off = s.material.empty() ? Vec2{} : e.materialOffset(s.material);
     float fx = frac(off.x), fy = frac(off.y);
-    if (fx == 0 && fy == 0) return quad(tex, world, v, -hw, -hh, hw, hh, U0, VT, U1, VB, c);
+    if (fx == 0 && fy == 0) return quad(tex, world, v, left, bottom, left + size.x, bottom + size.y, U0, VT, U1, VB, c);
     // A scrolled material: the texture repeats, shifted by the offset. The
     // sprite is cut where the texture wraps, up to four pieces.
     struct Seg {
@@ -161,8 +188,8 @@ void Painter::drawSprite(Engine& e, const ObjectData& d, const Affine& world, co
         if (sx.s1 - sx.s0 <= 1e-6f) continue;
         for (auto& sy : ys) {
             if (sy.s1 - sy.s0 <= 1e-6f) continue;
-            float x0 = -hw + sx.s0 * size.x, x1 = -hw + sx.s1 * size.x;
-            float y0 = -hh + sy.s0 * size.y, y1 = -hh + sy.s1 * size.y;
+            float x0 = left + sx.s0 * size.x, x1 = left + sx.s1 * size.x;
+            float y0 = bottom + sy.s0 * size.y, y1 = bottom + sy.s1 * size.y;
             float u0 = U0 + sx.t0 * (U1 - U0), u1 = U0 + sx.t1 * (U1 - U0);
             // Texture rows run top-down; the sprite's t runs bottom-up.
             float vb = VB + (VT - VB) * sy.t0, vt = VB + (VT - VB) * sy.t1;
