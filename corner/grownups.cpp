@@ -116,7 +116,7 @@ void GrownUps::update() {
 void GrownUps::placeIcons() {
     const th::Camera& cam = engine().input().camera();
     float x = -cam.viewWidth() / 2 + margin;
-    float y = -cam.viewHeight / 2 + margin;
+    float y = -cam.viewHeight() / 2 + margin;
     if (TsAdsManager::BannerPosLoc == "Bottom") y += bandHeight;
     for (const char* name : {"grownups", "wayhome"}) find(name).setPosition({x, y, 0});
 }

@@ -186,11 +186,12 @@ TEST_F(ScreenShapes, EverySceneFitsEveryShape) {
             th::Harness h(reg, o);
             h.load(run.scene);
             if (run.scene == 0) {
-                // The privacy button belongs to the screen: at its bottom-left corner.
+                // The privacy button belongs to the screen: at its bottom-right corner
+                // (the grown-ups' corner has the bottom-left one).
                 h.frames(1);
                 const th::Camera& cam = h.engine().input().camera();
                 th::Vec3 p = h.engine().find("PrivacyPolicies").position();
-                EXPECT_NEAR(p.x, -cam.viewWidth() / 2 + 0.5f, 1e-3);
+                EXPECT_NEAR(p.x, cam.viewWidth() / 2 - 0.5f, 1e-3);
                 EXPECT_NEAR(p.y, -cam.viewHeight() / 2 + 0.5f, 1e-3);
             }
             Watch watch(h.engine(), shape);
