@@ -22,6 +22,9 @@
 #ifdef TH_HAVE_SDL
 #include "platform/sdl/sdl_app.h"
 #endif
+#ifdef TH_HAVE_WEB
+#include "platform/web/web_app.h"
+#endif
 
 namespace {
 
@@ -470,6 +473,32 @@ int windowMode(const Options& o, const th::Registry& reg) {
 #endif
 }
 
+#ifdef TH_HAVE_WEB
+// The page goes on after main returns: what its frames use stays on the heap.
+int pageMode(const Options& o) {
+    auto* reg = new th::Registry;
+    registerGame(*reg);
+    th::EngineConfig cfg;
+    cfg.seed = o.seed;
+    cfg.strict = o.strict;
+    cfg.assetsDir = o.assets;
+    auto* engine = new th::Engine(*reg, cfg);
+    echoToStderr(engine->log(), true, o.verbose);
+    if (!engine->loadSceneNow(o.scene)) return kBadScene;  // the log has said why
+    th::web::PageOptions po;
+    po.adsPreview = o.ads;
+    if (!o.atlas.empty()) po.atlasDir = o.atlas;
+    std::function<void()> before;
+    if (o.autoplay) {
+        auto* player = new autoplay::Player(*engine);
+        po.closeAdverts = true;
+        before = [player] { player->beforeFrame(); };
+    }
+    th::web::runPage(*engine, po, before);
+    return kOk;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -480,6 +509,9 @@ int main(int argc, char** argv) {
         return kOk;
     }
     if (!o.soundName.empty()) return renderSoundMode(o);
+#ifdef TH_HAVE_WEB
+    return pageMode(o);
+#endif
     th::Registry reg;
     registerGame(reg);
     if (o.check) return checkScenesMode(o, reg);

@@ -163,8 +163,9 @@ void dumpComponent(json& j, const char* key, Obj o, const Sound&) { j[key] = {{"
 void dumpComponent(json& j, const char* key, Obj o, const Particles&) { j[key] = {{"playing", o.particlesPlaying()}}; }
 }  // namespace
 
-std::string Harness::dump() {
-    Engine& e = *engine_;
+std::string Harness::dump() { return dumpState(*engine_); }
+
+std::string dumpState(Engine& e) {
     json objects = json::array();
     for (Obj o : e.objects()) {
         auto* d = o.data();

@@ -24,6 +24,9 @@ struct ScriptError : std::runtime_error {
 
 std::string defaultAssetsDir();
 
+// The game's state as one line of JSON: what the script command `dump` prints.
+std::string dumpState(Engine& e);
+
 class Harness {
 public:
     struct Options {

@@ -1,11 +1,6 @@
 #include "atlas.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <nlohmann/json.hpp>
-
-#include <stb/stb_image.h>
 
 #ifndef TH_ATLAS_DIR
 #define TH_ATLAS_DIR "atlas"
@@ -23,63 +18,14 @@ Atlas::~Atlas() { releaseTextures(); }
 void Atlas::releaseTextures() {
     for (auto& p : pages_) {
         if (p.tex) SDL_DestroyTexture(p.tex);
-        p.tex = nullptr;
-        p.failed = false;
+        p = Page{};
     }
 }
-
-namespace {
-
-// A page the cook wrote whole: a PNG of the size the index says, ending in
-// its IEND chunk. Pages are decoded when first drawn; this finds a truncated
-// one at start-up without decoding it.
-std::string checkPage(const std::string& path, int w, int h) {
-    int pw = 0, ph = 0, n = 0;
-    if (!stbi_info(path.c_str(), &pw, &ph, &n)) return path + ": not a PNG image (rebuild the th_atlas target)";
-    if (pw != w || ph != h) return path + ": not the size the atlas index gives (rebuild the th_atlas target)";
-    static const unsigned char iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    unsigned char tail[12] = {};
-    std::ifstream f(path, std::ios::binary);
-    f.seekg(-12, std::ios::end);
-    if (!f.read(reinterpret_cast<char*>(tail), 12) || std::memcmp(tail, iend, 12) != 0)
-        return path + ": truncated PNG image (rebuild the th_atlas target)";
-    return {};
-}
-
-}  // namespace
 
 bool Atlas::load(const std::string& dir, std::string& error) {
-    dir_ = dir;
-    std::ifstream f(dir + "/index.json");
-    if (!f) {
-        error = dir + "/index.json: no cooked atlas (build the th_atlas target, or set TH_ATLAS)";
-        return false;
-    }
-    auto j = nlohmann::json::parse(f, nullptr, false);
-    try {
-        if (j.is_discarded()) throw std::runtime_error("not JSON");
-        ppu_ = j.at("ppu").get<float>();
-        for (auto& p : j.at("pages")) pages_.push_back({p.at("file").get<std::string>(), p.at("w"), p.at("h")});
-        for (auto& [key, s] : j.at("sprites").items()) {
-            AtlasSprite a;
-            a.page = s.at("page");
-            a.rect = {s.at("x"), s.at("y"), s.at("w"), s.at("h")};
-            a.size = {s.at("size")[0].get<float>(), s.at("size")[1].get<float>()};
-            if (a.page < 0 || size_t(a.page) >= pages_.size()) throw std::runtime_error("bad page for " + key);
-            sprites_.emplace(key, a);
-        }
-    } catch (const std::exception& e) {
-        error = dir + "/index.json: " + e.what();
-        return false;
-    }
-    for (auto& p : pages_)
-        if (error = checkPage(dir + "/" + p.file, p.w, p.h); !error.empty()) return false;
+    if (!AtlasIndex::load(dir, error)) return false;
+    pages_.assign(pageCount(), Page{});
     return true;
-}
-
-const AtlasSprite* Atlas::find(const std::string& key) const {
-    auto it = sprites_.find(key);
-    return it == sprites_.end() ? nullptr : &it->second;
 }
 
 size_t Atlas::pagesLoaded() const {
@@ -92,30 +38,27 @@ SDL_Texture* Atlas::texture(SDL_Renderer* r, int page) {
     if (page < 0 || size_t(page) >= pages_.size()) return nullptr;
     Page& p = pages_[size_t(page)];
     if (p.tex || p.failed) return p.tex;
-    std::string path = dir_ + "/" + p.file;
-    int w, h, n;
-    unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!px) {
+    std::vector<unsigned char> px;
+    int w = 0, h = 0;
+    if (!decodePage(page, px, w, h, lastError_)) {
         p.failed = true;
-        lastError_ = path + ": " + stbi_failure_reason();
         return nullptr;
     }
     // The PNG holds straight RGBA; ARGB8888 is what both renderers draw fastest.
-    auto* words = reinterpret_cast<uint32_t*>(px);
+    auto* words = reinterpret_cast<uint32_t*>(px.data());
     for (size_t i = 0, e = size_t(w) * size_t(h); i < e; ++i) {
-        const unsigned char* c = px + 4 * i;
+        const unsigned char* c = px.data() + 4 * i;
         words[i] = uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]);
     }
     p.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (p.tex) {
-        SDL_UpdateTexture(p.tex, nullptr, px, w * 4);
+        SDL_UpdateTexture(p.tex, nullptr, px.data(), w * 4);
         SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(p.tex, SDL_ScaleModeLinear);
     } else {
         p.failed = true;
-        lastError_ = path + ": " + SDL_GetError();
+        lastError_ = pagePath(page) + ": " + SDL_GetError();
     }
-    stbi_image_free(px);
     return p.tex;
 }
 

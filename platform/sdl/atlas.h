@@ -1,28 +1,22 @@
 #pragma once
-// The cooked art atlas: index.json plus PNG pages written by tools/artcook.
-// Pages are decoded on first use, so a scene pays only for the art folders it
-// draws from.
+// The cooked art atlas on an SDL renderer. Pages are decoded on first use, so
+// a scene pays only for the art folders it draws from.
 #include "layer.h"
 #include <SDL.h>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "../math.h"
+#include "../render/atlas_index.h"
 
 namespace th::sdl {
 
-struct AtlasSprite {
-    int page = 0;
-    SDL_Rect rect{};  // pixels in the page
-    Vec2 size{};      // world units
-};
+using render::AtlasSprite;
 
 // Where the atlas lives: TH_ATLAS if set, else the build tree's cooked folder.
 std::string defaultAtlasDir();
 
-class Atlas {
+class Atlas : public render::AtlasIndex {
 public:
     Atlas() = default;
     ~Atlas();
@@ -30,12 +24,8 @@ public:
     Atlas& operator=(const Atlas&) = delete;
 
     bool load(const std::string& dir, std::string& error);
-    float ppu() const { return ppu_; }
-    const AtlasSprite* find(const std::string& key) const;
     // The page's texture on this renderer, decoded on first use; null on failure.
     SDL_Texture* texture(SDL_Renderer* r, int page);
-    int pageWidth(int page) const { return pages_[size_t(page)].w; }
-    int pageHeight(int page) const { return pages_[size_t(page)].h; }
     size_t pagesLoaded() const;
     // Frees every page texture; call before destroying their renderer.
     void releaseTextures();
@@ -43,15 +33,10 @@ public:
 
 private:
     struct Page {
-        std::string file;
-        int w = 0, h = 0;
         SDL_Texture* tex = nullptr;
         bool failed = false;
     };
-    std::string dir_;
-    float ppu_ = 170;
     std::vector<Page> pages_;
-    std::unordered_map<std::string, AtlasSprite> sprites_;
     std::string lastError_;
 };
 

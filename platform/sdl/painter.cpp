@@ -14,43 +14,12 @@ SDL_Color toColor(const Color& c) {
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
-float frac(float f) { return f - std::floor(f); }
-
-const std::string* currentArt(const ObjectData& d, double now) {
-    if (d.animation && !d.animation->playing.empty())
-        if (const AnimClip* c = d.animation->clip(d.animation->playing); c && !c->frames.empty()) {
-            double t = std::max(0.0, now - d.animation->startedAt);
-            size_t n = c->frames.size();
-            size_t i = size_t(t * double(c->fps) + 1e-6);
-            i = c->loop ? i % n : std::min(i, n - 1);
-            return &c->frames[i];
-        }
-    if (d.sprite && !d.sprite->art.empty()) return &d.sprite->art;
-    return nullptr;
-}
+SDL_FPoint pt(Vec2 p) { return {p.x, p.y}; }
 
 }  // namespace
 
-Viewport fitViewport(int w, int h) {
-    Camera::Area a = Camera::fit(w, h);
-    return {a.x, a.y, a.w, a.h};
-}
-
 void Painter::warnOnce(Engine& e, const std::string& key, const std::string& text) {
     if (warned_.insert(key).second) e.log().warn(text);
-}
-
-void Painter::collect(Engine& e, uint32_t index, const Affine& parent, std::vector<Item>& out) {
-    ObjectData* d = e.core().handle(index).data();
-    if (!d || !d->activeSelf) return;
-    Affine world = parent * Affine::trs({d->localPos.x, d->localPos.y}, d->localRot, {d->localScale.x, d->localScale.y});
-    if (d->sprite || d->animation) {
-        int order = d->sprite ? d->sprite->order : 0;
-        out.push_back({order, d->seq, 0, index, world});
-    }
-    if (d->label && !d->label->text.empty()) out.push_back({d->label->order, d->seq, 1, index, world});
-    if (d->particles) out.push_back({d->particles->order, d->seq, 2, index, world});
-    for (uint32_t c : d->children) collect(e, c, world, out);
 }
 
 void Painter::flush() {
@@ -72,8 +41,8 @@ void Painter::quad(SDL_Texture* tex, const Affine& m, const Viewport& v, float x
         flush();
         batchTex_ = tex;
     }
-    SDL_FPoint p[4] = {v.toScreen(m.apply({x0, y0})), v.toScreen(m.apply({x1, y0})), v.toScreen(m.apply({x1, y1})),
-                       v.toScreen(m.apply({x0, y1}))};
+    SDL_FPoint p[4] = {pt(v.toScreen(m.apply({x0, y0}))), pt(v.toScreen(m.apply({x1, y0}))),
+                       pt(v.toScreen(m.apply({x1, y1}))), pt(v.toScreen(m.apply({x0, y1})))};
     SDL_FPoint t[4] = {{u0, vb}, {u1, vb}, {u1, vt}, {u0, vt}};
     // An upright quad is clipped here, not by SDL: its software renderer turns
     // such quads into scaled blits, which go wrong when clipped at the edge.
@@ -157,86 +126,20 @@ void Painter::quad(SDL_Texture* tex, const Affine& m, const Viewport& v, float x
     ++quads_;
 }
 
-void Painter::drawSprite(Engine& e, const ObjectData& d, const Affine& world, const Viewport& v) {
-    Sprite fallback;
-    const Sprite& s = d.sprite ? *d.sprite : fallback;
-    if (s.color.a <= 0) return;
-    const std::string* art = currentArt(d, e.time());
-    if (!art) return;
-    const AtlasSprite* a = atlas_.find(*art);
-    if (!a) return warnOnce(e, "art:" + *art, "no cooked art '" + *art + "' (object '" + d.name + "')");
-    SDL_Texture* tex = atlas_.texture(r_, a->page);
-    if (!tex) return warnOnce(e, "page:" + std::to_string(a->page), atlas_.lastError());
-    Vec2 size = s.sized ? s.size : a->size;
-    float pw = float(atlas_.pageWidth(a->page)), ph = float(atlas_.pageHeight(a->page));
-    float U0 = float(a->rect.x) / pw, U1 = float(a->rect.x + a->rect.w) / pw;
-    float VT = float(a->rect.y) / ph, VB = float(a->rect.y + a->rect.h) / ph;
-    if (s.flipX) std::swap(U0, U1);
-    float left = -s.pivot.x * size.x, bottom = -s.pivot.y * size.y;
-    SDL_Color c = toColor(s.color);
-    Vec2 off = s.material.empty() ? Vec2{} : e.materialOffset(s.material);
-    float fx = frac(off.x), fy = frac(off.y);
-    if (fx == 0 && fy == 0) return quad(tex, world, v, left, bottom, left + size.x, bottom + size.y, U0, VT, U1, VB, c);
-    // A scrolled material: the texture repeats, shifted by the offset. The
-    // sprite is cut where the texture wraps, up to four pieces.
-    struct Seg {
-        float s0, s1, t0, t1;  // sprite fraction and texture fraction
-    };
-    Seg xs[2] = {{0, 1 - fx, fx, 1}, {1 - fx, 1, 0, fx}};
-    Seg ys[2] = {{0, 1 - fy, fy, 1}, {1 - fy, 1, 0, fy}};
-    for (auto& sx : xs) {
-        if (sx.s1 - sx.s0 <= 1e-6f) continue;
-        for (auto& sy : ys) {
-            if (sy.s1 - sy.s0 <= 1e-6f) continue;
-            float x0 = left + sx.s0 * size.x, x1 = left + sx.s1 * size.x;
-            float y0 = bottom + sy.s0 * size.y, y1 = bottom + sy.s1 * size.y;
-            float u0 = U0 + sx.t0 * (U1 - U0), u1 = U0 + sx.t1 * (U1 - U0);
-            // Texture rows run top-down; the sprite's t runs bottom-up.
-            float vb = VB + (VT - VB) * sy.t0, vt = VB + (VT - VB) * sy.t1;
-            quad(tex, world, v, x0, y0, x1, y1, u0, vt, u1, vb, c);
-        }
-    }
+void Painter::artQuad(int page, const Affine& m, float x0, float y0, float x1, float y1, float u0, float vt,
+                      float u1, float vb, Color c) {
+    SDL_Texture* tex = atlas_.texture(r_, page);
+    if (!tex) return warnOnce(*engine_, "page:" + std::to_string(page), atlas_.lastError());
+    quad(tex, m, *view_, x0, y0, x1, y1, u0, vt, u1, vb, toColor(c));
 }
 
-void Painter::drawLabel(Engine& e, const ObjectData& d, const Affine& world, const Viewport& v) {
-    const Label& l = *d.label;
-    if (l.color.a <= 0 || l.size <= 0) return;
-    float scale = std::sqrt(std::abs(world.a * world.d - world.b * world.c));
-    // Font sizes in steps of about 9 %: a label that pulses or grows reuses a
-    // few fonts and textures instead of making new ones every frame.
-    float want = std::max(4.0f, l.size * v.pxPerUnit() * scale);
-    int px = int(std::lround(std::pow(1.09f, std::round(std::log(want) / std::log(1.09f)))));
+bool Painter::label(const std::string& s, int px, float k, const Affine& world, Color c) {
     bool tooLarge = false;
-    const TextCache::Entry* t = text_.get(l.text, px, false, &tooLarge);
-    if (tooLarge)
-        warnOnce(e, "label:" + d.name,
-                 "scene '" + e.sceneName() + "': the label on '" + shownName(d.name) + "' is too large to draw (" +
-                     std::to_string(l.text.size()) + " bytes at " + std::to_string(px) + " px)");
-    if (!t) return;
-    float k = l.size / float(px);  // local units per texture pixel; the transform adds the scale
+    const TextCache::Entry* t = text_.get(s, px, false, &tooLarge);
+    if (!t) return !tooLarge;
     float hw = float(t->w) * k / 2, hh = float(t->h) * k / 2;
-    quad(t->tex, world, v, -hw, -hh, hw, hh, 0, 0, 1, 1, toColor(l.color));
-}
-
-void Painter::drawParticles(Engine& e, uint32_t index, const ObjectData& d, const Affine& world, const Viewport& v) {
-    parts_.clear();
-    uint64_t key = uint64_t(index) << 32 | e.core().handle(index).generation();
-    emitters_.collect(key, *d.particles, e.time(), parts_);
-    for (auto& p : parts_) {
-        const AtlasSprite* a = atlas_.find(p.art);
-        if (!a) {
-            warnOnce(e, std::string("art:") + p.art, std::string("no cooked particle art '") + p.art + "'");
-            continue;
-        }
-        SDL_Texture* tex = atlas_.texture(r_, a->page);
-        if (!tex) continue;
-        float pw = float(atlas_.pageWidth(a->page)), ph = float(atlas_.pageHeight(a->page));
-        float longest = std::max(a->size.x, a->size.y);
-        float hw = p.size * a->size.x / longest / 2, hh = p.size * a->size.y / longest / 2;
-        Affine m = world * Affine::trs(p.pos, p.rot, {1, 1});
-        quad(tex, m, v, -hw, -hh, hw, hh, float(a->rect.x) / pw, float(a->rect.y) / ph,
-             float(a->rect.x + a->rect.w) / pw, float(a->rect.y + a->rect.h) / ph, toColor(p.color));
-    }
+    quad(t->tex, world, *view_, -hw, -hh, hw, hh, 0, 0, 1, 1, toColor(c));
+    return true;
 }
 
 void Painter::drawScene(Engine& e, const Viewport& v) {
@@ -256,23 +159,12 @@ void Painter::drawScene(Engine& e, const Viewport& v) {
         SDL_RenderClear(r_);
     }
 
-    items_.clear();
-    for (uint32_t root : e.core().roots()) collect(e, root, Affine{}, items_);
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        if (a.order != b.order) return a.order < b.order;
-        if (a.seq != b.seq) return a.seq < b.seq;
-        return a.sub < b.sub;
-    });
-    for (auto& it : items_) {
-        const ObjectData& d = *e.core().handle(it.index).data();
-        if (it.sub == 0) drawSprite(e, d, it.world, v);
-        else if (it.sub == 1) drawLabel(e, d, it.world, v);
-        else drawParticles(e, it.index, d, it.world, v);
-    }
+    engine_ = &e;
+    view_ = &v;
+    scene_.draw(e, atlas_, v, *this);
     flush();
     batchTex_ = nullptr;
     SDL_RenderSetClipRect(r_, nullptr);
-    emitters_.endFrame();
 }
 
 void Painter::drawDebug(Engine& e, const Viewport& v) {
@@ -288,28 +180,30 @@ void Painter::drawDebug(Engine& e, const Viewport& v) {
             Vec2 corners[4] = {{c.offset.x - h.x, c.offset.y - h.y}, {c.offset.x + h.x, c.offset.y - h.y},
                                {c.offset.x + h.x, c.offset.y + h.y}, {c.offset.x - h.x, c.offset.y + h.y}};
             SDL_FPoint pts[5];
-            for (int k = 0; k < 5; ++k) pts[k] = v.toScreen(world.apply(corners[k % 4]));
+            for (int k = 0; k < 5; ++k) pts[k] = pt(v.toScreen(world.apply(corners[k % 4])));
             if (c.trigger) SDL_SetRenderDrawColor(r_, 255, 160, 0, 255);
             else SDL_SetRenderDrawColor(r_, 255, 0, 200, 255);
             SDL_RenderDrawLinesF(r_, pts, 5);
         }
         if (!d.sprite && !d.label && !d.collider && !d.particles) continue;
         int order = d.sprite ? d.sprite->order : d.label ? d.label->order : d.particles ? d.particles->order : 0;
-        SDL_FPoint p = v.toScreen({world.tx, world.ty});
+        SDL_FPoint p = pt(v.toScreen({world.tx, world.ty}));
         std::string tag = d.name + " [" + std::to_string(order) + "]";
-        text(tag, p.x + 1, p.y + 1, 14, {0, 0, 0, 200});
-        text(tag, p.x, p.y, 14, {255, 255, 255, 255});
+        text(tag, p.x + 1, p.y + 1, 14, render::Rgba8{0, 0, 0, 200});
+        text(tag, p.x, p.y, 14, render::Rgba8{255, 255, 255, 255});
     }
 }
 
-void Painter::fillRect(const SDL_FRect& rc, SDL_Color c) {
+void Painter::fillRect(const render::RectF& rc, render::Rgba8 c) {
     flush();
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(r_, &rc);
+    SDL_FRect r{rc.x, rc.y, rc.w, rc.h};
+    SDL_RenderFillRectF(r_, &r);
 }
 
-void Painter::fillRoundRect(const SDL_FRect& rc, float radius, SDL_Color c) {
+void Painter::fillRoundRect(const render::RectF& rc, float radius, render::Rgba8 rgba) {
+    SDL_Color c{rgba.r, rgba.g, rgba.b, rgba.a};
     flush();
     radius = std::min({radius, rc.w / 2, rc.h / 2});
     std::vector<SDL_Vertex> vs;
@@ -334,7 +228,7 @@ void Painter::fillRoundRect(const SDL_FRect& rc, float radius, SDL_Color c) {
     SDL_RenderGeometry(r_, nullptr, vs.data(), int(vs.size()), idx.data(), int(idx.size()));
 }
 
-float Painter::text(const std::string& s, float cx, float cy, int px, SDL_Color c, bool bold) {
+float Painter::text(const std::string& s, float cx, float cy, int px, render::Rgba8 c, bool bold) {
     flush();
     const TextCache::Entry* t = text_.get(s, px, bold);
     if (!t) return 0;

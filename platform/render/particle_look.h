@@ -2,7 +2,6 @@
 // How each particle preset looks. Particles are not stepped: every particle's
 // state is a closed-form function of its emitter's start time, seed and the
 // time now, so the window and a screenshot at the same game time agree.
-#include "layer.h"
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -11,7 +10,7 @@
 #include "../components.h"
 #include "../math.h"
 
-namespace th::sdl {
+namespace th::render {
 
 struct ParticleSprite {
     const char* art;
@@ -42,4 +41,4 @@ private:
 // True when the renderer knows how the preset looks.
 bool presetLooks(const std::string& preset);
 
-}  // namespace th::sdl
+}  // namespace th::render

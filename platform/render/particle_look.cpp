@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <limits>
 
-namespace th::sdl {
+namespace th::render {
 
 namespace {
 
@@ -144,4 +144,4 @@ void EmitterTracker::endFrame() {
     }
 }
 
-}  // namespace th::sdl
+}  // namespace th::render

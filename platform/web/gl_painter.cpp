@@ -1,0 +1,278 @@
+#include "gl_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace th::web {
+
+namespace {
+
+const char* kVertex = R"(
+attribute vec2 aPos;
+attribute vec2 aUv;
+attribute vec4 aColor;
+uniform vec2 uTarget;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uTarget.x * 2.0 - 1.0, 1.0 - aPos.y / uTarget.y * 2.0, 0.0, 1.0);
+}
+)";
+const char* kFragment = R"(
+precision mediump float;
+uniform sampler2D uTex;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() { gl_FragColor = texture2D(uTex, vUv) * vColor; }
+)";
+
+GLuint compile(GLenum type, const char* src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("webgl: shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint makeTexture(int w, int h, const unsigned char* rgba) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return t;
+}
+
+render::Rgba8 toRgba(const Color& c) {
+    auto b = [](float f) { return static_cast<unsigned char>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+}  // namespace
+
+GlPainter::GlPainter(const render::AtlasIndex& atlas, const std::string& fontRegular, const std::string& fontBold)
+    : atlas_(atlas) {
+    std::string err;
+    if (!regular_.load(fontRegular, err)) error_ = err;
+    if (!bold_.load(fontBold, err)) bold_ = regular_;
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertex, error_), fs = vs ? compile(GL_FRAGMENT_SHADER, kFragment, error_) : 0;
+    if (!vs || !fs) return;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glBindAttribLocation(p, 0, "aPos");
+    glBindAttribLocation(p, 1, "aUv");
+    glBindAttribLocation(p, 2, "aColor");
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        error_ = "webgl: the sprite program does not link";
+        glDeleteProgram(p);
+        return;
+    }
+    program_ = p;
+    uTarget_ = glGetUniformLocation(p, "uTarget");
+    glGenBuffers(1, &buffer_);
+    const unsigned char white[4] = {255, 255, 255, 255};
+    white_ = makeTexture(1, 1, white);
+    pages_.assign(atlas_.pageCount(), 0);
+}
+
+GlPainter::~GlPainter() {
+    for (GLuint t : pages_)
+        if (t) glDeleteTextures(1, &t);
+    for (auto& [k, t] : texts_) glDeleteTextures(1, &t.tex);
+    if (white_) glDeleteTextures(1, &white_);
+    if (buffer_) glDeleteBuffers(1, &buffer_);
+    if (program_) glDeleteProgram(program_);
+}
+
+GLuint GlPainter::pageTexture(int page) {
+    if (page < 0 || size_t(page) >= pages_.size()) return 0;
+    if (pages_[size_t(page)] || failedPages_.count(page)) return pages_[size_t(page)];
+    std::vector<unsigned char> px;
+    int w = 0, h = 0;
+    std::string err;
+    if (!atlas_.decodePage(page, px, w, h, err)) {
+        failedPages_.insert(page);
+        if (engine_) engine_->log().warn(err);
+        return 0;
+    }
+    return pages_[size_t(page)] = makeTexture(w, h, px.data());
+}
+
+const GlPainter::TextTex* GlPainter::textTexture(const std::string& s, int px, bool bold) {
+    if (s.empty()) return nullptr;
+    px = std::clamp(px, 4, 400);
+    auto key = std::make_tuple(s, px, bold);
+    auto it = texts_.find(key);
+    if (it != texts_.end()) {
+        it->second.used = true;
+        return it->second.tex ? &it->second : nullptr;
+    }
+    TextTex t;
+    render::TextBitmap bm;
+    if ((bold ? bold_ : regular_).render(s, px, bm, &t.tooLarge)) {
+        std::vector<unsigned char> rgba(size_t(bm.w) * size_t(bm.h) * 4, 255);
+        for (size_t i = 0; i < bm.alpha.size(); ++i) rgba[4 * i + 3] = bm.alpha[i];
+        t.tex = makeTexture(bm.w, bm.h, rgba.data());
+        t.w = bm.w;
+        t.h = bm.h;
+    }
+    auto& slot = texts_[key] = t;
+    return slot.tex ? &slot : nullptr;
+}
+
+void GlPainter::flush() {
+    if (verts_.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, batchTex_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts_.size()));
+    ++batches_;
+    verts_.clear();
+}
+
+void GlPainter::quad(GLuint tex, const Vec2 p[4], const Vec2 t[4], render::Rgba8 c) {
+    if (tex != batchTex_) {
+        flush();
+        batchTex_ = tex;
+    }
+    for (int k : {0, 1, 2, 0, 2, 3}) verts_.push_back({p[k].x, p[k].y, t[k].x, t[k].y, {c.r, c.g, c.b, c.a}});
+}
+
+void GlPainter::artQuad(int page, const Affine& m, float x0, float y0, float x1, float y1, float u0, float vt,
+                        float u1, float vb, Color c) {
+    GLuint tex = pageTexture(page);
+    if (!tex) return;
+    const render::Viewport& v = *view_;
+    Vec2 p[4] = {v.toScreen(m.apply({x0, y0})), v.toScreen(m.apply({x1, y0})), v.toScreen(m.apply({x1, y1})),
+                 v.toScreen(m.apply({x0, y1}))};
+    Vec2 t[4] = {{u0, vb}, {u1, vb}, {u1, vt}, {u0, vt}};
+    quad(tex, p, t, toRgba(c));
+}
+
+bool GlPainter::label(const std::string& s, int px, float k, const Affine& m, Color c) {
+    const TextTex* t = textTexture(s, px, false);
+    if (!t) {
+        auto it = texts_.find(std::make_tuple(s, std::clamp(px, 4, 400), false));
+        return it == texts_.end() || !it->second.tooLarge;
+    }
+    float hw = float(t->w) * k / 2, hh = float(t->h) * k / 2;
+    const render::Viewport& v = *view_;
+    Vec2 p[4] = {v.toScreen(m.apply({-hw, -hh})), v.toScreen(m.apply({hw, -hh})), v.toScreen(m.apply({hw, hh})),
+                 v.toScreen(m.apply({-hw, hh}))};
+    Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    quad(t->tex, p, uv, toRgba(c));
+    return true;
+}
+
+void GlPainter::drawScene(Engine& e, const render::Viewport& v, int targetW, int targetH) {
+    batches_ = 0;
+    engine_ = &e;
+    view_ = &v;
+    targetW_ = std::max(1, targetW);
+    targetH_ = std::max(1, targetH);
+    glViewport(0, 0, targetW_, targetH_);
+    glDisable(GL_SCISSOR_TEST);
+    if (v.x > 0 || v.y > 0) {
+        glClearColor(28 / 255.0f, 26 / 255.0f, 40 / 255.0f, 1);  // the bars beside a letterboxed view
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // GL counts scissor rows from the bottom.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(v.x, targetH_ - v.y - v.h, v.w, v.h);
+    render::Rgba8 bg = toRgba(e.backdrop());
+    glClearColor(float(bg.r) / 255, float(bg.g) / 255, float(bg.b) / 255, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    glUseProgram(program_);
+    glUniform2f(uTarget_, float(targetW_), float(targetH_));
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, rgba)));
+    glEnable(GL_BLEND);
+    // Straight alpha, as the desktop renderer blends; the page is opaque.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    batchTex_ = 0;
+    scene_.draw(e, atlas_, v, *this);
+    flush();
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlPainter::fillRect(const render::RectF& r, render::Rgba8 c) {
+    Vec2 p[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+    Vec2 t[4] = {};
+    quad(white_, p, t, c);
+}
+
+void GlPainter::fillRoundRect(const render::RectF& rc, float radius, render::Rgba8 c) {
+    radius = std::min({radius, rc.w / 2, rc.h / 2});
+    const Vec2 centres[4] = {{rc.x + rc.w - radius, rc.y + radius},
+                             {rc.x + radius, rc.y + radius},
+                             {rc.x + radius, rc.y + rc.h - radius},
+                             {rc.x + rc.w - radius, rc.y + rc.h - radius}};
+    constexpr int kSteps = 8;
+    std::vector<Vec2> rim;
+    for (int q = 0; q < 4; ++q)
+        for (int s = 0; s <= kSteps; ++s) {
+            float a = (float(q) * 90 + float(s) * 90 / kSteps) * 3.14159265f / 180;
+            rim.push_back({centres[q].x + radius * std::cos(a), centres[q].y - radius * std::sin(a)});
+        }
+    if (white_ != batchTex_) {
+        flush();
+        batchTex_ = white_;
+    }
+    const Vec2 mid{rc.x + rc.w / 2, rc.y + rc.h / 2};
+    for (size_t i = 0; i < rim.size(); ++i) {
+        const Vec2& a = rim[i];
+        const Vec2& b = rim[(i + 1) % rim.size()];
+        for (const Vec2* q : {&mid, &a, &b}) verts_.push_back({q->x, q->y, 0, 0, {c.r, c.g, c.b, c.a}});
+    }
+}
+
+float GlPainter::text(const std::string& s, float cx, float cy, int px, render::Rgba8 c, bool bold) {
+    const TextTex* t = textTexture(s, px, bold);
+    if (!t) return 0;
+    float x = cx - float(t->w) / 2, y = cy - float(t->h) / 2;
+    Vec2 p[4] = {{x, y + float(t->h)}, {x + float(t->w), y + float(t->h)}, {x + float(t->w), y}, {x, y}};
+    Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    quad(t->tex, p, uv, c);
+    return float(t->w);
+}
+
+void GlPainter::endFrame() {
+    flush();
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (!it->second.used) {
+            if (it->second.tex) glDeleteTextures(1, &it->second.tex);
+            it = texts_.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
+}
+
+}  // namespace th::web

@@ -1,0 +1,24 @@
+# The web page: the game as tinyhands.js + tinyhands.wasm, the page and its
+# offline files, and the game's data as plain files beside them (build/web).
+file(GLOB TH_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
+add_library(th_web STATIC ${TH_WEB_SOURCES})
+target_link_libraries(th_web PUBLIC th_platform)
+# The synthesiser has no SDL in it; the page shares it with the desktop.
+target_sources(th_web PRIVATE ${CMAKE_SOURCE_DIR}/platform/sdl/synth.cpp)
+
+add_subdirectory(app)
+set_target_properties(tinyhands PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_options(tinyhands PRIVATE
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sFORCE_FILESYSTEM=1
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']")
+
+# The cooked atlas comes from a native build (the cooker needs librsvg).
+set(TH_WEB_ATLAS "${CMAKE_SOURCE_DIR}/build/default/atlas" CACHE PATH "The cooked atlas to ship with the page")
+find_program(TH_PYTHON python3 REQUIRED)
+add_custom_target(th_page ALL
+  COMMAND ${TH_PYTHON} ${CMAKE_SOURCE_DIR}/platform/web/stage.py --source ${CMAKE_SOURCE_DIR}
+          --atlas ${TH_WEB_ATLAS} --out ${CMAKE_BINARY_DIR}
+  DEPENDS tinyhands
+  COMMENT "Staging the page and the game's files"
+  VERBATIM)

@@ -1,0 +1,309 @@
+// The game in a web page: html5 events into the engine's input, the frame loop
+// on the browser's animation frames, WebGL drawing, Web Audio, advert previews
+// and the page's device services.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "../app_loop.h"
+#include "../engine.h"
+#include "../harness/harness.h"
+#include "../input/input.h"
+#include "../render/ad_previews.h"
+#include "audio.h"
+#include "gl_painter.h"
+#include "web_app.h"
+
+// The page's side of the device services.
+EM_JS(void, th_page_open, (const char* url), {
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+});
+EM_JS(void, th_page_goodbye, (), {
+    if (Module.onGoodbye) Module.onGoodbye();
+});
+EM_JS(void, th_page_cursor, (int on), {
+    if (Module.canvas) Module.canvas.style.cursor = on ? "" : "none";
+});
+EM_JS(void, th_page_first_frame, (), {
+    if (Module.onFirstFrame) Module.onFirstFrame();
+});
+EM_JS(int, th_page_manual, (), { return Module.manualClock ? 1 : 0; });
+// The canvas's size in CSS pixels and the device pixel ratio.
+EM_JS(double, th_page_ratio, (), { return window.devicePixelRatio || 1; });
+
+namespace th::web {
+
+namespace {
+
+class PageDevice : public DeviceBackend {
+public:
+    std::function<void(const std::string&)> log;
+    bool openUrl(const std::string& url) override {
+        // Only addresses a browser tab should open: never script or data URLs.
+        for (const char* scheme : {"https://", "http://", "market://", "itms-apps://"})
+            if (url.rfind(scheme, 0) == 0) {
+                th_page_open(url.c_str());
+                return true;
+            }
+        if (log) log("device: not opened (not a web or store address): " + url);
+        return false;
+    }
+    void setCursorVisible(bool on) override { th_page_cursor(on); }
+    // Full screen is offered by the page on the first tap (browsers allow it
+    // only in a gesture); the game's own request is recorded, not applied.
+    void setFullscreen(bool) override {}
+};
+
+struct Page : AppPresenter {
+    Page(Engine& e, const PageOptions& o) : engine(e), opt(o), audio(e.config().assetsDir), ads(o.adsPreview) {}
+    Engine& engine;
+    PageOptions opt;
+    render::AtlasIndex atlas;
+    std::unique_ptr<GlPainter> painter;
+    WebAudio audio;
+    render::PreviewAds ads;
+    PageDevice device;
+    std::unique_ptr<AppLoop> loop;
+    std::function<void()> beforeFrame;
+    render::Viewport view;
+    int targetW = 1280, targetH = 720;
+    double ratio = 1;
+    double last = 0;
+    bool hidden = false, manual = false, ended = false, firstDrawn = false;
+    std::map<long, int> fingers;
+    int nextFinger = 0;
+    std::string dumpText;
+
+    void layout() {
+        double cssW = 0, cssH = 0;
+        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+        ratio = th_page_ratio();
+        // Sharp on dense screens: the drawing buffer has the device's pixels.
+        targetW = std::max(1, int(std::lround(cssW * ratio)));
+        targetH = std::max(1, int(std::lround(cssH * ratio)));
+        emscripten_set_canvas_element_size("#canvas", targetW, targetH);
+        view = render::fitViewport(targetW, targetH);
+        if (loop) loop->event({AppEvent::Kind::Resize, 0, {}, view.w, view.h});
+    }
+    // CSS pixels in the canvas to the game's screen pixels (the viewport's own).
+    Vec2 fromCss(double x, double y) const {
+        return {float(x * ratio) - float(view.x), float(y * ratio) - float(view.y)};
+    }
+    void send(AppEvent::Kind k, int finger = 0, Vec2 p = {}) { loop->event({k, finger, p, 0, 0}); }
+    void present(Engine& e) override {
+        painter->drawScene(e, view, targetW, targetH);
+        ads.draw(*painter, view);
+        painter->endFrame();
+        if (!firstDrawn) {
+            firstDrawn = true;
+            th_page_first_frame();
+        }
+    }
+    void frame();
+};
+
+Page* gPage = nullptr;
+
+void pageFrame() { gPage->frame(); }
+
+void Page::frame() {
+    if (ended) return;
+    double now = emscripten_get_now();
+    double seconds = (now - last) / 1000.0;
+    last = now;
+    if (manual) {
+        // Tests move the clock themselves (th_web_advance); the page only draws.
+        present(engine);
+        return;
+    }
+    if (!loop->frame(seconds)) {
+        // A page cannot close itself: it says goodbye and stops.
+        ended = true;
+        audio.setPaused(true);
+        emscripten_cancel_main_loop();
+        th_page_goodbye();
+    }
+}
+
+// One finger is one pointer, as in the window; the first down drives it.
+int fingerIndex(long id, bool create) {
+    auto it = gPage->fingers.find(id);
+    if (it != gPage->fingers.end()) return it->second;
+    if (!create) return -2;
+    return gPage->fingers[id] = gPage->nextFinger++;
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    Page& p = *gPage;
+    using K = AppEvent::Kind;
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) p.audio.unlock();
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        Vec2 pos = p.fromCss(double(t.targetX), double(t.targetY));
+        switch (type) {
+            case EMSCRIPTEN_EVENT_TOUCHSTART: p.send(K::PointerDown, fingerIndex(t.identifier, true), pos); break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE:
+                if (int f = fingerIndex(t.identifier, false); f >= 0) p.send(K::PointerMove, f, pos);
+                break;
+            default: {  // the finger lifts, or the browser took the gesture away
+                int f = fingerIndex(t.identifier, false);
+                p.fingers.erase(t.identifier);
+                if (p.fingers.empty()) p.nextFinger = 0;
+                if (f < 0) break;
+                if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) p.send(K::PointerCancel, f, pos);
+                else p.send(K::PointerUp, f, pos);
+                break;
+            }
+        }
+    }
+    return EM_TRUE;  // no scrolling, zooming, or mouse events made up from the touch
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    Page& p = *gPage;
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    using K = AppEvent::Kind;
+    Vec2 pos = p.fromCss(double(e->targetX), double(e->targetY));
+    switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            p.audio.unlock();
+            p.send(K::PointerDown, Input::kMouse, pos);
+            break;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE: p.send(K::PointerMove, Input::kMouse, pos); break;
+        case EMSCRIPTEN_EVENT_MOUSEUP: p.send(K::PointerUp, Input::kMouse, pos); break;
+    }
+    return EM_TRUE;
+}
+
+void back() { gPage->send(AppEvent::Kind::Back); }
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    std::string key = e->key;
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
+        if (key != "Escape") gPage->audio.unlock();
+        return EM_FALSE;
+    }
+    if (key == "Escape" || key == "GoBack" || key == "BrowserBack") {
+        back();
+        return EM_TRUE;
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    // A hidden tab or a locked phone: the clock and the sound stop, as when
+    // the desktop window is minimised.
+    gPage->send(e->hidden ? AppEvent::Kind::FocusLost : AppEvent::Kind::FocusGained);
+    return EM_FALSE;
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+    gPage->layout();
+    return EM_FALSE;
+}
+
+}  // namespace
+
+void runPage(Engine& engine, const PageOptions& opt, std::function<void()> beforeFrame) {
+    gPage = new Page(engine, opt);  // lives as long as the page
+    Page& p = *gPage;
+    p.manual = th_page_manual() != 0;
+    p.beforeFrame = beforeFrame;
+    std::string err;
+    if (!p.atlas.load(opt.atlasDir, err)) {
+        engine.log().error(err);
+        return;
+    }
+    EmscriptenWebGLContextAttributes attr;
+    emscripten_webgl_init_context_attributes(&attr);
+    attr.alpha = EM_FALSE;
+    attr.depth = EM_FALSE;
+    attr.stencil = EM_FALSE;
+    attr.antialias = EM_FALSE;
+    attr.premultipliedAlpha = EM_FALSE;
+    attr.majorVersion = 1;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &attr);
+    if (ctx <= 0) {
+        engine.log().error("webgl: this browser cannot draw the game (no WebGL)");
+        return;
+    }
+    emscripten_webgl_make_context_current(ctx);
+    const std::string& assets = engine.config().assetsDir;
+    p.painter = std::make_unique<GlPainter>(p.atlas, assets + "/fonts/Andika-Regular.ttf", assets + "/fonts/Andika-Bold.ttf");
+    if (!p.painter->ok()) {
+        engine.log().error(p.painter->error());
+        return;
+    }
+    if (!p.painter->error().empty()) engine.log().warn(p.painter->error());
+    p.ads.setLogger([&engine](const std::string& s) { engine.log().info(s); });
+    p.device.log = [&engine](const std::string& s) { engine.log().warn(s); };
+    AppLoopOptions lo;
+    lo.closeAdverts = opt.closeAdverts;
+    lo.beforeFrame = std::move(beforeFrame);
+    p.loop = std::make_unique<AppLoop>(engine, std::move(lo), AppParts{&p.audio, &p.ads, &p.device, &p});
+    p.layout();
+
+    const char* canvas = "#canvas";
+    emscripten_set_touchstart_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, onMouse);
+    // Moves and releases outside the canvas still belong to the held gesture.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onResize);
+    p.last = emscripten_get_now();
+    emscripten_set_main_loop(pageFrame, 0, 0);
+}
+
+}  // namespace th::web
+
+// Hooks the page and its tests call.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void th_web_back() {
+    if (th::web::gPage) th::web::back();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* th_web_dump() {
+    if (!th::web::gPage) return "null";
+    th::web::gPage->dumpText = th::dumpState(th::web::gPage->engine);
+    return th::web::gPage->dumpText.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double th_web_time() { return th::web::gPage ? th::web::gPage->engine.time() : -1; }
+
+// A world point in the canvas's CSS pixels: where a finger would touch it.
+EMSCRIPTEN_KEEPALIVE double th_web_page_x(double x, double y) {
+    auto* p = th::web::gPage;
+    return p ? double(p->view.toScreen({float(x), float(y)}).x) / p->ratio : 0;
+}
+EMSCRIPTEN_KEEPALIVE double th_web_page_y(double x, double y) {
+    auto* p = th::web::gPage;
+    return p ? double(p->view.toScreen({float(x), float(y)}).y) / p->ratio : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int th_web_paused() { return th::web::gPage && th::web::gPage->engine.paused() ? 1 : 0; }
+
+// With the manual clock (tests), the game moves only here, in the harness's
+// fixed steps, so that the page and the headless harness agree frame for frame.
+EMSCRIPTEN_KEEPALIVE void th_web_advance(double seconds) {
+    auto* p = th::web::gPage;
+    if (!p) return;
+    double until = p->engine.time() + double(float(seconds)) - 1e-6;
+    while (p->engine.time() < until) {
+        if (p->beforeFrame) p->beforeFrame();
+        p->engine.frame(1.0f / 60.0f);
+    }
+}
+}

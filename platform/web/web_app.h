@@ -1,0 +1,24 @@
+#pragma once
+// The web backend as the app sees them: entry points that take engine types
+// only. Nothing above platform/ includes emscripten's headers.
+#include <functional>
+#include <string>
+
+namespace th {
+class Engine;
+}
+
+namespace th::web {
+
+struct PageOptions {
+    bool adsPreview = true;  // ?ads=off: calls still recorded, nothing drawn
+    bool closeAdverts = false;  // autoplay: close an advert card as soon as it can be closed
+    std::string atlasDir = "/atlas";
+};
+
+// Runs the game in the page's canvas. Returns at once: the browser calls each
+// frame from then on, so the engine (and what `beforeFrame` uses) must outlive
+// main. `beforeFrame` runs before every engine frame (the autoplay player).
+void runPage(Engine& engine, const PageOptions& options, std::function<void()> beforeFrame = {});
+
+}  // namespace th::web

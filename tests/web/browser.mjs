@@ -1,0 +1,28 @@
+// Debian's Chromium, headless, driven over the DevTools protocol.
+import puppeteer from "puppeteer-core";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+export const CHROMIUM = process.env.TH_CHROMIUM || "/usr/lib/chromium/chromium";
+
+export async function launch({width = 1280, height = 720, extra = []} = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "th-chromium-"));
+  const args = [
+    "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+    "--disable-default-apps", "--disable-extensions", "--mute-audio",
+    `--user-data-dir=${profile}`, `--window-size=${width},${height}`, ...extra,
+  ];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM, headless: true, args, ignoreDefaultArgs: ["--headless"],
+    defaultViewport: {width, height, deviceScaleFactor: 1},
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  };
+  return browser;
+}
