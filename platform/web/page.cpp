@@ -200,6 +200,13 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     // A hidden tab or a locked phone: the clock and the sound stop, as when
     // the desktop window is minimised.
     gPage->send(e->hidden ? AppEvent::Kind::FocusLost : AppEvent::Kind::FocusGained);
+    if (e->hidden) {
+        // A hidden page gets no frames, so the loop would not see this until
+        // it came back: stop the clock and the sound now. The next frame
+        // resumes both.
+        gPage->engine.setPaused(true);
+        gPage->audio.setPaused(true);
+    }
     return EM_FALSE;
 }
 

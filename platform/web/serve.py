@@ -31,11 +31,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--dir", required=True)
-    ap.add_argument("--port", type=int, default=8140)
+    ap.add_argument("--port", default="8140", help="a port, or a range FIRST-LAST: the first free one")
     ap.add_argument("--quiet", action="store_true")
     a = ap.parse_args()
     handler = functools.partial(Handler, directory=a.dir)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), handler)
+    first, _, last = a.port.partition("-")
+    server = None
+    for port in range(int(first), int(last or first) + 1):
+        try:
+            server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+            break
+        except OSError:
+            continue
+    if server is None:
+        sys.exit(f"serve: no free port in {a.port}")
     server.quiet = a.quiet
     print(f"serving {a.dir} on http://127.0.0.1:{server.server_address[1]}/", flush=True)
     try:
