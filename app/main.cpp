@@ -1,8 +1,10 @@
 // tinyhands: the game, its headless harness and its scene checker.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,7 +36,7 @@ constexpr int kFailed = 1;   // a script step, a strict-mode fault, autoplay or 
 constexpr int kUsage = 2;    // unknown option or bad value
 constexpr int kNoDisplay = 3;
 constexpr int kBadScene = 4;  // a scene file fault or a build index with no scene
-constexpr int kBadData = 5;   // the cooked atlas or the font is missing or broken
+[[maybe_unused]] constexpr int kBadData = 5;  // the cooked atlas or the font is missing or broken
 
 // Game time a run may ask for (--seconds, --at): far beyond any session, and finite.
 constexpr double kMaxSeconds = 1e6;
@@ -82,9 +84,19 @@ std::optional<long> wholeNumber(const std::string& s, long lo, long hi) {
 
 std::optional<double> finiteNumber(const std::string& s, double lo, double hi) {
     double v = 0;
+#if defined(__cpp_lib_to_chars)
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < lo || v > hi)
-        return std::nullopt;
+    bool whole = ec == std::errc() && end == s.data() + s.size();
+#else
+    // The web toolchain's library reads no floating point with from_chars:
+    // strtod, held to the same plain decimal form.
+    char* end = nullptr;
+    bool plain = !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' || s[0] == '.') &&
+                 s.find_first_of("xXnN") == std::string::npos;
+    if (plain) v = std::strtod(s.c_str(), &end);
+    bool whole = plain && end == s.c_str() + s.size();
+#endif
+    if (s.empty() || !whole || !std::isfinite(v) || v < lo || v > hi) return std::nullopt;
     return v;
 }
 

@@ -23,7 +23,7 @@
 #include "platform/harness/harness.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"
-#include "platform/sdl/synth.h"
+#include "platform/audio/synth.h"
 
 namespace {
 
@@ -70,19 +70,19 @@ nlohmann::json recipe(const std::string& name) {
 TEST(SoundClips, EveryClipIsAsLoudAsTheOthersUnclippedAndEndsInSilence) {
     ASSERT_EQ(std::system("sox --version >/dev/null 2>&1"), 0) << "sox is needed (scripts/setup installs it)";
     TempDir dir("th-sound");
-    auto names = th::sdl::clipNames(th::defaultAssetsDir());
+    auto names = th::audio::clipNames(th::defaultAssetsDir());
     ASSERT_FALSE(names.empty());
     std::map<std::string, double> effects;
     double music = NAN;
     for (auto& n : names) {
         SCOPED_TRACE(n);
         std::string wav = dir.file(n + ".wav"), err;
-        ASSERT_TRUE(th::sdl::renderSoundWav(th::defaultAssetsDir(), n, wav, err)) << err;
+        ASSERT_TRUE(th::audio::renderSoundWav(th::defaultAssetsDir(), n, wav, err)) << err;
         auto st = sox(wav, "stats");
         ASSERT_TRUE(st.count("Length s")) << "sox could not read " << wav;
         auto r = recipe(n);
         EXPECT_NEAR(st["Length s"], r["duration"].get<double>(), 0.0006);  // sox prints ms
-        EXPECT_LE(st["Pk lev dB"], th::sdl::kCeilingDb + 0.01);
+        EXPECT_LE(st["Pk lev dB"], th::audio::kCeilingDb + 0.01);
         (n == "music" ? music : effects[n]) = st["RMS lev dB"];
         // A one-shot has died away before its end: no snap when it stops,
         // nor when a scene plays it over and over.
@@ -94,7 +94,7 @@ TEST(SoundClips, EveryClipIsAsLoudAsTheOthersUnclippedAndEndsInSilence) {
                                                    [](auto& a, auto& b) { return a.second < b.second; });
     EXPECT_LE(loudest->second - quietest->second, 2.0)
         << loudest->first << " at " << loudest->second << " dBFS RMS, " << quietest->first << " at " << quietest->second;
-    EXPECT_NEAR(quietest->second, th::sdl::kEffectLoudnessDb, 2.0);
+    EXPECT_NEAR(quietest->second, th::audio::kEffectLoudnessDb, 2.0);
     // The music sits a few dB under the effects.
     EXPECT_GE(quietest->second - music, 2.0) << "music at " << music;
     EXPECT_LE(loudest->second - music, 6.0) << "music at " << music;
@@ -115,7 +115,7 @@ TEST(SoundClips, TheClipsTheScenesNameExistAndSoundLikeThemselves) {
     for (auto& w : kClips) {
         SCOPED_TRACE(w.clip);
         std::string wav = dir.file(std::string(w.clip) + ".wav"), err;
-        ASSERT_TRUE(th::sdl::renderSoundWav(th::defaultAssetsDir(), w.clip, wav, err)) << err;
+        ASSERT_TRUE(th::audio::renderSoundWav(th::defaultAssetsDir(), w.clip, wav, err)) << err;
         double hz = sox(wav, "stat")["Rough   frequency"];
         EXPECT_GE(hz, w.minHz);
         EXPECT_LE(hz, w.maxHz);
@@ -123,9 +123,9 @@ TEST(SoundClips, TheClipsTheScenesNameExistAndSoundLikeThemselves) {
 }
 
 TEST(SoundClips, LoopingClipsJoinWithoutAClick) {
-    th::sdl::Pcm pcm;
+    th::audio::Pcm pcm;
     std::string err;
-    ASSERT_TRUE(th::sdl::synthesiseClip(th::defaultAssetsDir(), "music", pcm, err)) << err;
+    ASSERT_TRUE(th::audio::synthesiseClip(th::defaultAssetsDir(), "music", pcm, err)) << err;
     ASSERT_TRUE(pcm.loop);
     // The jump from the last frame to the first is no bigger than the clip's
     // own big steps between neighbouring frames.
@@ -186,9 +186,9 @@ TEST(SoundClips, BadRecipesAreRefusedInOneLineNamingTheKey) {
         {"{\"duration\": 1, \"loop\": false, \"a/b\\u000ac\": 1}", "/a~1b\\x0ac: expected one of the keys"},
     };
     for (auto& c : kCases) {
-        th::sdl::Pcm pcm;
+        th::audio::Pcm pcm;
         std::string err;
-        EXPECT_FALSE(th::sdl::synthesise(c.recipe, pcm, err)) << c.recipe;
+        EXPECT_FALSE(th::audio::synthesise(c.recipe, pcm, err)) << c.recipe;
         EXPECT_NE(err.find(c.says), std::string::npos) << c.recipe << " -> " << err;
         EXPECT_EQ(err.find('\n'), std::string::npos) << err;
     }
@@ -196,9 +196,9 @@ TEST(SoundClips, BadRecipesAreRefusedInOneLineNamingTheKey) {
     TempDir dir("th-sound-bad");
     fs::create_directories(dir.path / "sounds");
     std::ofstream(dir.file("sounds/long.json")) << kCases[11].recipe;
-    th::sdl::Pcm pcm;
+    th::audio::Pcm pcm;
     std::string err;
-    EXPECT_FALSE(th::sdl::synthesiseClip(dir.path.string(), "long", pcm, err));
+    EXPECT_FALSE(th::audio::synthesiseClip(dir.path.string(), "long", pcm, err));
     EXPECT_EQ(err, dir.file("sounds/long.json") + ": /layers/0/length: expected a number from 0 to 120");
 }
 
@@ -218,9 +218,9 @@ TEST(SoundClips, RunningOutOfMemoryIsAnErrorNotAnAbort) {
         rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (16u << 20);
         rlimit lim{room, room};
         setrlimit(RLIMIT_AS, &lim);
-        th::sdl::Pcm pcm;
+        th::audio::Pcm pcm;
         std::string err;
-        bool made = th::sdl::synthesise(R"({"duration": 120, "loop": true, "layers": [{}]})", pcm, err);
+        bool made = th::audio::synthesise(R"({"duration": 120, "loop": true, "layers": [{}]})", pcm, err);
         _exit(made ? 1 : err == "not enough memory to make the clip" ? 0 : 2);
     }
     int status = 0;
@@ -242,7 +242,7 @@ TEST(SoundBackend, MakesTheClipsAskedForFirstThenPlaysAndStops) {
     ASSERT_FALSE(audio.silent());
     auto order = audio.madeInOrder();
     EXPECT_EQ(order, [&] {
-        auto names = th::sdl::clipNames(th::defaultAssetsDir());
+        auto names = th::audio::clipNames(th::defaultAssetsDir());
         std::erase(names, "music");
         names.insert(names.begin(), "music");
         return names;

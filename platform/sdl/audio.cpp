@@ -7,9 +7,13 @@
 #include <type_traits>
 
 #include "../engine_internal.h"
-#include "synth.h"
+#include "../audio/synth.h"
 
 namespace th::sdl {
+
+using audio::Pcm;
+using audio::clipNames;
+using audio::synthesiseClip;
 
 // SDL2_mixer is opened when sound starts, not linked: it brings two dozen codec
 // and sound-server libraries, several megabytes of memory that a silent scene

@@ -7,7 +7,6 @@
 #include "painter.h"
 #include "sdl_app.h"
 #include "../engine_internal.h"
-#include "synth.h"
 
 #include <stb/stb_image_write.h>
 

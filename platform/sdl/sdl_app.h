@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../audio/synth.h"
+
 namespace th {
 class Engine;
 }
@@ -55,7 +57,6 @@ private:
 
 // Synthesises one sound clip from assets/sounds/NAME.json into a WAV file
 // (--render-sound NAME OUT.wav). False with a one-line reason on failure.
-bool renderSoundWav(const std::string& assetsDir, const std::string& name, const std::string& wavPath,
-                    std::string& error);
+using audio::renderSoundWav;
 
 }  // namespace th::sdl

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "../sdl/synth.h"
+#include "../audio/synth.h"
 
 // The page's side: one AudioContext, made on the first gesture.
 EM_JS(void, th_audio_unlock, (), {
@@ -61,10 +61,10 @@ namespace th::web {
 int WebAudio::clipId(const std::string& clip, double* duration) {
     auto it = clips_.find(clip);
     if (it == clips_.end()) {
-        sdl::Pcm pcm;
+        audio::Pcm pcm;
         std::string err;
         Clip c;
-        if (sdl::synthesiseClip(assetsDir_, clip, pcm, err)) {
+        if (audio::synthesiseClip(assetsDir_, clip, pcm, err)) {
             c.id = nextClip_++;
             c.duration = pcm.duration;
             th_audio_clip(c.id, pcm.samples.data(), int(pcm.frames()), pcm.rate);
@@ -80,7 +80,7 @@ int WebAudio::clipId(const std::string& clip, double* duration) {
 void WebAudio::pump() {
     if (!unlocked_) return;  // the buffers need the context, made on the first gesture
     if (!listed_) {
-        toPrepare_ = sdl::clipNames(assetsDir_);
+        toPrepare_ = audio::clipNames(assetsDir_);
         listed_ = true;
     }
     while (!toPrepare_.empty()) {

@@ -4,6 +4,9 @@
 // only after a gesture, so plays asked for before the first touch wait: a
 // looping one (the music) starts from its beginning on that touch, a short one
 // only if it would still be heard.
+#if !defined(TH_LAYER_WEB)
+#error "platform/web/ is the browser backend: only app/ in the web build includes it"
+#endif
 #include <map>
 #include <string>
 #include <vector>

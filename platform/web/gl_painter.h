@@ -2,6 +2,9 @@
 // Draws the engine's scene with WebGL 1 (GLES2): quads batched per texture
 // into one vertex buffer, straight-alpha blending as on the desktop, the atlas
 // pages uploaded on first use, text from the shared font rasteriser.
+#if !defined(TH_LAYER_WEB)
+#error "platform/web/ is the browser backend: only app/ in the web build includes it"
+#endif
 #include <GLES2/gl2.h>
 
 #include <map>

@@ -3,8 +3,7 @@
 file(GLOB TH_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
 add_library(th_web STATIC ${TH_WEB_SOURCES})
 target_link_libraries(th_web PUBLIC th_platform)
-# The synthesiser has no SDL in it; the page shares it with the desktop.
-target_sources(th_web PRIVATE ${CMAKE_SOURCE_DIR}/platform/sdl/synth.cpp)
+target_compile_definitions(th_web PUBLIC TH_LAYER_WEB)
 
 add_subdirectory(app)
 set_target_properties(tinyhands PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,2 +1,2 @@
 // Stands for a file in one of the game's folders that reaches the window backend.
-#include "platform/sdl/synth.h"
+#include "platform/sdl/audio.h"

@@ -5,12 +5,11 @@
 // loudness (RMS over the clip) so that no clip startles next to another, with
 // no sample above the ceiling. The format is described in
 // assets/sounds/README.md. Plain C++: no SDL here, so any backend can play it.
-#include "layer.h"
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace th::sdl {
+namespace th::audio {
 
 // dBFS RMS of an effect; the music's recipe asks for less.
 inline constexpr double kEffectLoudnessDb = -18;
@@ -39,4 +38,4 @@ bool writeWav(const Pcm& pcm, const std::string& path, std::string& error);
 bool renderSoundWav(const std::string& assetsDir, const std::string& name, const std::string& path,
                     std::string& error);
 
-}  // namespace th::sdl
+}  // namespace th::audio

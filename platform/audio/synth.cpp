@@ -13,7 +13,7 @@
 #include <optional>
 #include <sstream>
 
-namespace th::sdl {
+namespace th::audio {
 
 using nlohmann::json;
 
@@ -599,4 +599,4 @@ bool renderSoundWav(const std::string& assetsDir, const std::string& name, const
     return synthesiseClip(assetsDir, name, pcm, error) && writeWav(pcm, path, error);
 }
 
-}  // namespace th::sdl
+}  // namespace th::audio
