@@ -10,26 +10,8 @@
 #include "platform/engine.h"
 #include "platform/scene_loader.h"
 #include "platform/sdl/sdl_app.h"
-#include "platform/tween/tweens.h"
+#include "bench_tween.h"
 
-namespace {
-
-// Ping-pongs its object's position and scale, as a scene's effect would.
-class BenchTween : public th::Behaviour {
-public:
-    float dx = 0.5f, dy = 0.3f, grow = 1.4f, time = 1;
-    static void describe(th::ClassBuilder<BenchTween>& c) {
-        c.field("dx", &BenchTween::dx).field("dy", &BenchTween::dy).field("grow", &BenchTween::grow).field("time", &BenchTween::time);
-    }
-    void start() override {
-        th::Obj o = object();
-        th::Vec3 p = o.position();
-        engine().tweens().add(th::Tw::moveTo(o).x(p.x + dx).y(p.y + dy).time(time).ease(th::Ease::InOutSine).loop(th::Loop::PingPong));
-        engine().tweens().add(th::Tw::scaleTo(o).x(grow).y(grow).time(time * 1.3f).ease(th::Ease::InOutSine).loop(th::Loop::PingPong));
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     th::sdl::WindowOptions opt;
@@ -49,7 +31,7 @@ int main(int argc, char** argv) {
     }
     th::Registry registry;
     registerGame(registry);  // so the game's own scenes load too (whole-game memory)
-    registry.add<BenchTween>("benchtween");
+    registry.add<bench::BenchTween>("benchtween");
     th::EngineConfig cfg;
     cfg.assetsDir = TH_ASSETS_DIR;
     th::Engine engine(registry, cfg);

@@ -7,10 +7,18 @@ target_compile_definitions(th_web PUBLIC TH_LAYER_WEB)
 
 add_subdirectory(app)
 set_target_properties(tinyhands PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_link_options(tinyhands PRIVATE
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sFORCE_FILESYSTEM=1
+# -Oz and emmalloc: the smallest code that still runs every frame well within its time.
+set(TH_WEB_LINK
+  -Oz -sMALLOC=emmalloc -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sFORCE_FILESYSTEM=1
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
   "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']")
+target_link_options(tinyhands PRIVATE ${TH_WEB_LINK})
+
+# The reference workload on the same backend, for bench/web (built on request).
+add_executable(th-web-bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/web/bench_page.cpp)
+target_link_libraries(th-web-bench PRIVATE th_app th_web)
+set_target_properties(th-web-bench PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+target_link_options(th-web-bench PRIVATE ${TH_WEB_LINK})
 
 # The cooked atlas comes from a native build (the cooker needs librsvg).
 set(TH_WEB_ATLAS "${CMAKE_SOURCE_DIR}/build/default/atlas" CACHE PATH "The cooked atlas to ship with the page")

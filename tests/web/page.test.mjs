@@ -226,7 +226,7 @@ test("the page asks only for its own files, stores nothing, and plays offline on
                             navigator.serviceWorker.ready.then(() => true), null, 20000);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await sleep(1500);  // the worker's own fetches of the offline copy
-    const own = new Set(["/", "/index.html", "/files.json", "/tinyhands.js", "/tinyhands.wasm", "/sw.js", "/manifest.webmanifest", "/icon.svg",
+    const own = new Set(["/", "/index.html", "/page.js", "/files.json", "/tinyhands.js", "/tinyhands.wasm", "/sw.js", "/manifest.webmanifest", "/icon.svg",
                          ...JSON.parse(fs.readFileSync(path.join(WEB, "files.json"), "utf8")).map((f) => "/" + f)]);
     const foreign = requests.filter((u) => {
       const url = new URL(u);

@@ -1,0 +1,103 @@
+"use strict";
+// The page's side of the game: options from the address, the game's files,
+// the hooks, the Back key, full screen and the offline copy. A page may set
+// window.tinyhandsPage first (the benchmarks' pages do): {root, script, extra,
+// game} where `game: false` leaves out history, full screen and offline.
+(function () {
+  const cfg = Object.assign({root: "", script: "tinyhands.js", extra: [], game: true}, window.tinyhandsPage || {});
+  const q = new URLSearchParams(location.search);
+  // The command line's options, as the address's parameters.
+  const args = [];
+  if (q.get("autoplay") === "1") args.push("--autoplay");
+  if (q.get("ads") === "off") args.push("--ads", "off");
+  for (const name of ["seed", "scene"]) {
+    const v = q.get(name);
+    if (v !== null && /^\d{1,9}$/.test(v)) args.push("--" + name, v);
+  }
+  if (q.get("strict") === "1") args.push("--strict");
+  const canvas = document.getElementById("canvas");
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  canvas.addEventListener("webglcontextlost", (e) => e.preventDefault());
+
+  // The game's files go into its in-memory file system before main runs.
+  function loadFiles() {
+    Module.addRunDependency("files");
+    fetch(cfg.root + "files.json").then((r) => r.json()).then((list) => Promise.all(
+      list.map((path) => ({url: cfg.root + path, path: "/" + path})).concat(cfg.extra).map((f) =>
+        fetch(f.url).then((r) => {
+          if (!r.ok) throw new Error(f.url + ": " + r.status);
+          return r.arrayBuffer();
+        }).then((buf) => {
+          Module.FS.mkdirTree(f.path.slice(0, f.path.lastIndexOf("/")));
+          Module.FS.writeFile(f.path, new Uint8Array(buf));
+        })))).then(() => {
+        // The loader checks that every art key a scene names has its source.
+        // The page carries only the atlas cooked from those sources (the cook
+        // fails on a missing one), so each cooked key stands for its source.
+        const atlas = JSON.parse(new TextDecoder().decode(Module.FS.readFile("/atlas/index.json")));
+        for (const key of Object.keys(atlas.sprites)) {
+          const file = "/assets/art/" + key + ".svg";
+          Module.FS.mkdirTree(file.slice(0, file.lastIndexOf("/")));
+          Module.FS.writeFile(file, "");
+        }
+        Module.removeRunDependency("files");
+      }, (e) => {
+        document.getElementById("loading").textContent = "The game could not load. Try again later.";
+        console.error("tinyhands: " + e.message);
+      });
+  }
+
+  window.Module = {
+    canvas: canvas,
+    arguments: args,
+    manualClock: q.get("clock") === "manual",
+    preRun: [loadFiles],
+    print: (s) => console.log(s),
+    printErr: (s) => console.warn(s),
+    onFirstFrame: () => {
+      window.tinyhandsFirstFrame = performance.now();
+      document.getElementById("loading").hidden = true;
+    },
+    onGoodbye: () => {
+      canvas.hidden = true;
+      document.getElementById("goodbye").hidden = false;
+    },
+  };
+
+  // Hooks for tests and the curious: the same JSON as the harness's dump.
+  window.tinyhands = {
+    dump: () => JSON.parse(Module.ccall("th_web_dump", "string", [], [])),
+    time: () => Module.ccall("th_web_time", "number", [], []),
+    paused: () => Module.ccall("th_web_paused", "number", [], []) === 1,
+    advance: (s) => Module.ccall("th_web_advance", null, ["number"], [s]),
+    // A world point to the page's CSS pixels (where a finger would touch it).
+    toPage: (x, y) => {
+      const r = canvas.getBoundingClientRect();
+      return {x: r.left + Module.ccall("th_web_page_x", "number", ["number", "number"], [x, y]),
+              y: r.top + Module.ccall("th_web_page_y", "number", ["number", "number"], [x, y])};
+    },
+  };
+
+  const script = document.createElement("script");
+  script.src = cfg.root + cfg.script;
+  document.body.appendChild(script);
+  if (!cfg.game) return;
+
+  // The browser's back button or gesture is the device's Back key: the page
+  // keeps one entry of its own to catch it.
+  history.pushState({tinyhands: true}, "");
+  addEventListener("popstate", () => {
+    if (Module.calledRun) Module.ccall("th_web_back", null, [], []);
+    history.pushState({tinyhands: true}, "");
+  });
+
+  // Full screen is offered on the first tap (only a gesture may ask for it).
+  canvas.addEventListener("pointerup", () => {
+    const el = document.documentElement;
+    if (q.get("fullscreen") !== "off" && el.requestFullscreen && !document.fullscreenElement)
+      el.requestFullscreen({navigationUI: "hide"}).catch(() => {});
+  }, {once: true});
+
+  if ("serviceWorker" in navigator && q.get("offline") !== "off")
+    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("tinyhands: no offline copy: " + e.message));
+})();
