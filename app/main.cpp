@@ -1,6 +1,5 @@
 // tinyhands: the game, its headless harness and its scene checker.
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "corner/settings.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
+#include "platform/numbers.h"
 #include "platform/scene_loader.h"
 #ifdef TH_HAVE_SDL
 #include "platform/sdl/sdl_app.h"
@@ -84,19 +84,7 @@ std::optional<long> wholeNumber(const std::string& s, long lo, long hi) {
 
 std::optional<double> finiteNumber(const std::string& s, double lo, double hi) {
     double v = 0;
-#if defined(__cpp_lib_to_chars)
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    bool whole = ec == std::errc() && end == s.data() + s.size();
-#else
-    // The web toolchain's library reads no floating point with from_chars:
-    // strtod, held to the same plain decimal form.
-    char* end = nullptr;
-    bool plain = !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' || s[0] == '.') &&
-                 s.find_first_of("xXnN") == std::string::npos;
-    if (plain) v = std::strtod(s.c_str(), &end);
-    bool whole = plain && end == s.c_str() + s.size();
-#endif
-    if (s.empty() || !whole || !std::isfinite(v) || v < lo || v > hi) return std::nullopt;
+    if (!th::readDouble(s.data(), s.data() + s.size(), v) || !std::isfinite(v) || v < lo || v > hi) return std::nullopt;
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "synth.h"
 
 #include "../components.h"
+#include "../numbers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -360,8 +361,7 @@ void scoreTrack(const json& tr, const std::string& p, double beat, Score& score)
         if (auto colon = tok.find(':'); colon != std::string::npos) {
             const char* b = tok.data() + colon + 1;
             const char* e = tok.data() + tok.size();
-            auto [end, ec] = std::from_chars(b, e, len);
-            if (ec != std::errc() || end != e || !(len > 0 && len <= 64))
+            if (!readDouble(b, e, len) || !(len > 0 && len <= 64))
                 bad(where, "a length of more than 0 and at most 64 beats after ':', not " + shown(tok));
             tok.resize(colon);
         }
