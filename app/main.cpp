@@ -484,6 +484,19 @@ int pageMode(const Options& o) {
     cfg.assetsDir = o.assets;
     auto* engine = new th::Engine(*reg, cfg);
     echoToStderr(engine->log(), true, o.verbose);
+    // The grown-ups' options come from the address, by the command line's table
+    // (?mute, ?time-limit=20, ?kiosk=1, ?parental-gate=off).
+    corner::Settings settings = o.corner;
+    for (auto& [name, value] : th::web::pageQuery()) {
+        const corner::Option* c = corner::findOption(name);
+        if (!c) continue;  // the page's own parameters, and any the game does not know
+        bool on = value.empty() || value == "1" || value == "on" || value == "true";
+        if (!c->value && !on) continue;
+        if (!c->apply(settings, c->value ? value : std::string()))
+            engine->log().warn("page address: ?" + name + "=" + value + " is not a value it takes");
+    }
+    std::string err;
+    if (!corner::install(*engine, settings, &err)) return std::cerr << err << "\n", kBadScene;
     if (!engine->loadSceneNow(o.scene)) return kBadScene;  // the log has said why
     th::web::PageOptions po;
     po.adsPreview = o.ads;

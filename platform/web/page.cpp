@@ -33,6 +33,20 @@ EM_JS(void, th_page_first_frame, (), {
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
 EM_JS(int, th_page_manual, (), { return Module.manualClock ? 1 : 0; });
+// The address's parameters as "name=value" lines (control characters in them dropped).
+EM_JS(int, th_page_query_size, (), {
+    function clean(x) {
+        var o = "";
+        for (var i = 0; i < x.length; ++i)
+            if (x.charCodeAt(i) >= 32) o += x.charAt(i);
+        return o;
+    }
+    var out = [];
+    new URLSearchParams(location.search).forEach(function(v, k) { out.push(clean(k).split("=").join("") + "=" + clean(v)); });
+    Module.thQuery = out.join(String.fromCharCode(10));
+    return lengthBytesUTF8(Module.thQuery) + 1;
+});
+EM_JS(void, th_page_query_copy, (char* out, int size), { stringToUTF8(Module.thQuery || "", out, size); });
 // The canvas's size in CSS pixels and the device pixel ratio.
 EM_JS(double, th_page_ratio, (), { return window.devicePixelRatio || 1; });
 
@@ -74,7 +88,7 @@ struct Page : AppPresenter {
     int targetW = 1280, targetH = 720;
     double ratio = 1;
     double last = 0;
-    bool hidden = false, manual = false, ended = false, firstDrawn = false;
+    bool hidden = false, manual = false, ended = false, firstDrawn = false, kiosk = false;
     std::map<long, int> fingers;
     int nextFinger = 0;
     std::string dumpText;
@@ -121,7 +135,13 @@ void Page::frame() {
         present(engine);
         return;
     }
-    if (!loop->frame(seconds)) {
+    bool more = loop->frame(seconds);
+    // Kiosk: no advert previews (full screen is the page's to offer on the first tap).
+    if (engine.services().kiosk() != kiosk) {
+        kiosk = engine.services().kiosk();
+        ads.setDrawing(opt.adsPreview && !kiosk);
+    }
+    if (!more) {
         // A page cannot close itself: it says goodbye and stops.
         ended = true;
         audio.setPaused(true);
@@ -216,6 +236,23 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> pageQuery() {
+    std::string text(size_t(th_page_query_size()), '\0');
+    th_page_query_copy(text.data(), int(text.size()));
+    text.resize(text.find('\0'));
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        size_t eq = line.find('=');
+        out.emplace_back(line.substr(0, eq), eq == std::string::npos ? "" : line.substr(eq + 1));
+        at = end + 1;
+    }
+    return out;
+}
 
 void runPage(Engine& engine, const PageOptions& opt, std::function<void()> beforeFrame) {
     gPage = new Page(engine, opt);  // lives as long as the page

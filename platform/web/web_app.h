@@ -6,6 +6,8 @@
 #endif
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace th {
 class Engine;
@@ -23,5 +25,9 @@ struct PageOptions {
 // frame from then on, so the engine (and what `beforeFrame` uses) must outlive
 // main. `beforeFrame` runs before every engine frame (the autoplay player).
 void runPage(Engine& engine, const PageOptions& options, std::function<void()> beforeFrame = {});
+
+// The page address's parameters, decoded, in order (?mute&time-limit=20:
+// {"mute", ""}, {"time-limit", "20"}).
+std::vector<std::pair<std::string, std::string>> pageQuery();
 
 }  // namespace th::web

@@ -111,7 +111,9 @@ test("the menu loads cleanly, looks like the desktop's and dumps what the harnes
     }
     const web = await dump(page);
     const desk = JSON.parse(harness("wait 3\ndump\n").trim().split("\n").pop());
-    assert.deepEqual(web.objects, desk.objects);
+    // Equal numbers, though a wasm sum may give 0 where the desktop's gives -0.
+    const same = (x) => JSON.parse(JSON.stringify(x));
+    assert.deepEqual(same(web.objects), same(desk.objects));
     // The previews can show videos and the harness has no advert backend at
     // all, so only the video calls may differ.
     const notVideo = (calls) => calls.filter((c) => !c.op.startsWith("video"));
