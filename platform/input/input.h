@@ -90,11 +90,9 @@ private:
     bool owned_ = false;
     Vec2 pointer_{640, 360};
     Obj held_;
-    bool pressedThisFrame_ = false;
     std::vector<std::pair<Behaviour*, uint32_t>> gesture_;  // behaviours told of the press
     bool buttonArmed_ = false;
     bool backThisFrame_ = false;
-    bool backPending_ = false;
 };
 
 }  // namespace th
