@@ -62,10 +62,11 @@ void SceneDraw::sprite(Engine& e, const ObjectData& d, const Affine& world, cons
     float U0 = float(a->x) / pw, U1 = float(a->x + a->w) / pw;
     float VT = float(a->y) / ph, VB = float(a->y + a->h) / ph;
     if (s.flipX) std::swap(U0, U1);
-    float hw = size.x / 2, hh = size.y / 2;
+    float left = -s.pivot.x * size.x, bottom = -s.pivot.y * size.y;
     Vec2 off = s.material.empty() ? Vec2{} : e.materialOffset(s.material);
     float fx = frac(off.x), fy = frac(off.y);
-    if (fx == 0 && fy == 0) return sink.artQuad(a->page, world, -hw, -hh, hw, hh, U0, VT, U1, VB, s.color);
+    if (fx == 0 && fy == 0)
+        return sink.artQuad(a->page, world, left, bottom, left + size.x, bottom + size.y, U0, VT, U1, VB, s.color);
     // A scrolled material: the texture repeats, shifted by the offset. The
     // sprite is cut where the texture wraps, up to four pieces.
     struct Seg {
@@ -77,8 +78,8 @@ void SceneDraw::sprite(Engine& e, const ObjectData& d, const Affine& world, cons
         if (sx.s1 - sx.s0 <= 1e-6f) continue;
         for (auto& sy : ys) {
             if (sy.s1 - sy.s0 <= 1e-6f) continue;
-            float x0 = -hw + sx.s0 * size.x, x1 = -hw + sx.s1 * size.x;
-            float y0 = -hh + sy.s0 * size.y, y1 = -hh + sy.s1 * size.y;
+            float x0 = left + sx.s0 * size.x, x1 = left + sx.s1 * size.x;
+            float y0 = bottom + sy.s0 * size.y, y1 = bottom + sy.s1 * size.y;
             float u0 = U0 + sx.t0 * (U1 - U0), u1 = U0 + sx.t1 * (U1 - U0);
             // Texture rows run top-down; the sprite's t runs bottom-up.
             float vb = VB + (VT - VB) * sy.t0, vt = VB + (VT - VB) * sy.t1;
