@@ -119,6 +119,7 @@ protected:
         SDL_SetRenderDrawColor(ren, 255, 255, 255, 255);
         SDL_RenderClear(ren);
         ads.draw(*painter, th::sdl::fitViewport(W, H));
+        painter->finish();
         SDL_RenderFlush(ren);
         std::vector<bool> rows(H, false);
         for (int y = 0; y < H; ++y) {

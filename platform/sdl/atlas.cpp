@@ -1,5 +1,6 @@
 #include "atlas.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,7 +19,11 @@ std::string defaultAtlasDir() {
     return TH_ATLAS_DIR;
 }
 
-Atlas::~Atlas() { releaseTextures(); }
+Atlas::~Atlas() {
+    releaseTextures();
+    for (auto& p : pages_)
+        if (p.pending.valid()) stbi_image_free(p.pending.get().px);
+}
 
 void Atlas::releaseTextures() {
     for (auto& p : pages_) {
@@ -59,7 +64,12 @@ bool Atlas::load(const std::string& dir, std::string& error) {
     try {
         if (j.is_discarded()) throw std::runtime_error("not JSON");
         ppu_ = j.at("ppu").get<float>();
-        for (auto& p : j.at("pages")) pages_.push_back({p.at("file").get<std::string>(), p.at("w"), p.at("h")});
+        for (auto& p : j.at("pages")) {
+            Page& page = pages_.emplace_back();
+            page.file = p.at("file").get<std::string>();
+            page.w = p.at("w");
+            page.h = p.at("h");
+        }
         for (auto& [key, s] : j.at("sprites").items()) {
             AtlasSprite a;
             a.page = s.at("page");
@@ -82,10 +92,52 @@ const AtlasSprite* Atlas::find(const std::string& key) const {
     return it == sprites_.end() ? nullptr : &it->second;
 }
 
+bool Atlas::lockPixels(int page, void** pixels, int* pitch) {
+    if (page < 0 || size_t(page) >= pages_.size()) return false;
+    Page& p = pages_[size_t(page)];
+    return p.tex && p.lockable && SDL_LockTexture(p.tex, nullptr, pixels, pitch) == 0;
+}
+
+void Atlas::unlockPixels(int page) { SDL_UnlockTexture(pages_[size_t(page)].tex); }
+
 size_t Atlas::pagesLoaded() const {
     size_t n = 0;
     for (auto& p : pages_) n += p.tex != nullptr;
     return n;
+}
+
+Atlas::Pixels Atlas::decode(const std::string& path) {
+    Pixels d;
+    int n;
+    d.px = stbi_load(path.c_str(), &d.w, &d.h, &n, 4);
+    if (!d.px) {
+        d.error = path + ": " + stbi_failure_reason();
+        return d;
+    }
+    // The PNG holds straight RGBA; ARGB8888 is what both renderers draw fastest.
+    auto* words = reinterpret_cast<uint32_t*>(d.px);
+    for (size_t i = 0, e = size_t(d.w) * size_t(d.h); i < e; ++i) {
+        const unsigned char* c = d.px + 4 * i;
+        words[i] = uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]);
+    }
+    return d;
+}
+
+void Atlas::prefetch(const std::vector<int>& pages) {
+    for (int i : pages) {
+        if (i < 0 || size_t(i) >= pages_.size()) continue;
+        Page& p = pages_[size_t(i)];
+        if (p.tex || p.failed || p.pending.valid()) continue;
+        p.pending = std::async(std::launch::async, decode, dir_ + "/" + p.file);
+    }
+}
+
+std::vector<int> Atlas::pagesOf(const std::vector<std::string>& artKeys) const {
+    std::vector<int> out;
+    for (auto& k : artKeys)
+        if (const AtlasSprite* a = find(k); a && std::find(out.begin(), out.end(), a->page) == out.end())
+            out.push_back(a->page);
+    return out;
 }
 
 SDL_Texture* Atlas::texture(SDL_Renderer* r, int page) {
@@ -93,20 +145,20 @@ SDL_Texture* Atlas::texture(SDL_Renderer* r, int page) {
     Page& p = pages_[size_t(page)];
     if (p.tex || p.failed) return p.tex;
     std::string path = dir_ + "/" + p.file;
-    int w, h, n;
-    unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!px) {
+    Pixels d = p.pending.valid() ? p.pending.get() : decode(path);
+    if (!d.px) {
         p.failed = true;
-        lastError_ = path + ": " + stbi_failure_reason();
+        lastError_ = d.error;
         return nullptr;
     }
-    // The PNG holds straight RGBA; ARGB8888 is what both renderers draw fastest.
-    auto* words = reinterpret_cast<uint32_t*>(px);
-    for (size_t i = 0, e = size_t(w) * size_t(h); i < e; ++i) {
-        const unsigned char* c = px + 4 * i;
-        words[i] = uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]);
-    }
-    p.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    int w = d.w, h = d.h;
+    unsigned char* px = d.px;
+    // On the software renderer a streaming texture is a plain surface that can
+    // be read back for scaling at no cost; elsewhere it would keep a second copy.
+    SDL_RendererInfo info{};
+    p.lockable = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    p.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
+                              p.lockable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
     if (p.tex) {
         SDL_UpdateTexture(p.tex, nullptr, px, w * 4);
         SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);
