@@ -1,8 +1,10 @@
 #include "painter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include <stb/stb_image_write.h>
 
@@ -502,57 +504,108 @@ void Painter::drawMeshes(size_t from, size_t to) {
     }
 }
 
-// The art of an image draw scaled (and turned) to its size on screen, made on
-// first use and kept while it is drawn.
+Painter::ScaledKey Painter::keyOf(const Draw& d) {
+    return {d.page, d.src.x, d.src.y, d.src.w, d.src.h, d.dst.w, d.dst.h, d.orient};
+}
+
+// The art of an image draw scaled (and turned) to its size on screen, as
+// scaleMissing() left it; null when it could not be made.
 const Painter::Scaled* Painter::scaled(const Draw& d) {
-    ScaledKey key{d.page, d.src.x, d.src.y, d.src.w, d.src.h, d.dst.w, d.dst.h, d.orient};
-    if (auto it = scaled_.find(key); it != scaled_.end()) {
-        lru_.splice(lru_.begin(), lru_, it->second.lru);
-        return it->second.tex ? &it->second : nullptr;
-    }
-    Scaled s;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (atlas_.lockPixels(d.page, &pixels, &pitch)) {
-        bool swap = d.orient & 1, right0 = d.orient & 2, bottom0 = d.orient & 4;
-        int W = d.dst.w, H = d.dst.h, sw = swap ? H : W, sh = swap ? W : H;
-        SDL_Surface* page = SDL_CreateRGBSurfaceWithFormatFrom(pixels, atlas_.pageWidth(d.page), atlas_.pageHeight(d.page),
-                                                               32, pitch, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Surface* mid = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Rect src = d.src;
-        bool ok = page && mid && SDL_SoftStretchLinear(page, &src, mid, nullptr) == 0;
-        atlas_.unlockPixels(d.page);
-        if (ok) s.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, W, H);
+    auto it = scaled_.find(keyOf(d));
+    if (it == scaled_.end()) return nullptr;
+    lru_.splice(lru_.begin(), lru_, it->second.lru);
+    it->second.frame = frame_;
+    return it->second.tex ? &it->second : nullptr;
+}
+
+// Scales the art of the frame's image draws not scaled before, each on a
+// thread of its own: a new scene's first frame has dozens of them. Only the
+// stretching and turning run there; SDL's renderer is only called from here.
+void Painter::scaleMissing() {
+    struct Job {
+        ScaledKey key;
+        SDL_Surface* page = nullptr;  // its own view of the page's pixels
+        SDL_Surface* mid = nullptr;   // the art stretched, still upright
+        SDL_Texture* tex = nullptr;
         void* out = nullptr;
-        int outPitch = 0;
-        if (s.tex && SDL_LockTexture(s.tex, nullptr, &out, &outPitch) == 0) {
-            uint32_t all = 0xffffffffu;
-            for (int y = 0; y < sh; ++y) {
-                auto* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(mid->pixels) + y * mid->pitch);
-                for (int x = 0; x < sw; ++x) {
-                    // The art's (x, y) on screen, from the corner its top-left lands on.
-                    int ax = swap ? y : x, ay = swap ? x : y;
-                    int dx = right0 ? W - 1 - ax : ax, dy = bottom0 ? H - 1 - ay : ay;
-                    reinterpret_cast<uint32_t*>(static_cast<char*>(out) + dy * outPitch)[dx] = row[x];
-                    all &= row[x];
-                }
-            }
-            SDL_UnlockTexture(s.tex);
-            s.opaque = (all >> 24) == 0xff;
-            SDL_SetTextureBlendMode(s.tex, s.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            s.bytes = size_t(W) * size_t(H) * 4;
-        } else if (s.tex) {
-            SDL_DestroyTexture(s.tex);
-            s.tex = nullptr;
+        int pitch = 0;
+        bool ok = false;
+        uint32_t all = 0;  // every pixel ANDed: opaque if its alpha is 0xff
+    };
+    std::vector<Job> jobs;
+    std::vector<std::pair<int, std::pair<void*, int>>> locked;  // page, pixels and pitch
+    for (auto& d : draws_) {
+        if (!d.image) continue;
+        ScaledKey key = keyOf(d);
+        if (scaled_.count(key) || std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.key == key; }))
+            continue;
+        auto lk = std::find_if(locked.begin(), locked.end(), [&](auto& l) { return l.first == d.page; });
+        if (lk == locked.end()) {
+            void* px = nullptr;
+            int pitch = 0;
+            if (!atlas_.lockPixels(d.page, &px, &pitch)) continue;
+            locked.push_back({d.page, {px, pitch}});
+            lk = locked.end() - 1;
         }
-        if (mid) SDL_FreeSurface(mid);
-        if (page) SDL_FreeSurface(page);
+        bool swap = d.orient & 1;
+        Job j;
+        j.key = key;
+        j.page = SDL_CreateRGBSurfaceWithFormatFrom(lk->second.first, atlas_.pageWidth(d.page), atlas_.pageHeight(d.page),
+                                                    32, lk->second.second, SDL_PIXELFORMAT_ARGB8888);
+        j.mid = SDL_CreateRGBSurfaceWithFormat(0, swap ? d.dst.h : d.dst.w, swap ? d.dst.w : d.dst.h, 32,
+                                               SDL_PIXELFORMAT_ARGB8888);
+        j.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.dst.w, d.dst.h);
+        if (j.tex && SDL_LockTexture(j.tex, nullptr, &j.out, &j.pitch) != 0) j.out = nullptr;
+        jobs.push_back(j);
     }
-    lru_.push_front(key);
-    s.lru = lru_.begin();
-    scaledBytes_ += s.bytes;
-    auto& slot = scaled_[key] = s;
-    return slot.tex ? &slot : nullptr;
+    auto work = [](Job& j) {
+        if (!j.page || !j.mid || !j.out) return;
+        SDL_Rect src{j.key.x, j.key.y, j.key.w, j.key.h};
+        if (SDL_SoftStretchLinear(j.page, &src, j.mid, nullptr) != 0) return;
+        bool swap = j.key.orient & 1, right0 = j.key.orient & 2, bottom0 = j.key.orient & 4;
+        int W = j.key.dw, H = j.key.dh;
+        uint32_t all = 0xffffffffu;
+        for (int y = 0; y < j.mid->h; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(j.mid->pixels) + y * j.mid->pitch);
+            for (int x = 0; x < j.mid->w; ++x) {
+                // The art's (x, y) on screen, from the corner its top-left lands on.
+                int ax = swap ? y : x, ay = swap ? x : y;
+                int dx = right0 ? W - 1 - ax : ax, dy = bottom0 ? H - 1 - ay : ay;
+                reinterpret_cast<uint32_t*>(static_cast<char*>(j.out) + dy * j.pitch)[dx] = row[x];
+                all &= row[x];
+            }
+        }
+        j.all = all;
+        j.ok = true;
+    };
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < jobs.size();) work(jobs[i]);
+    };
+    std::vector<std::thread> threads;
+    size_t helpers = std::min<size_t>(jobs.size() / 2, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    for (size_t t = 0; t < std::min<size_t>(helpers, 7); ++t) threads.emplace_back(worker);
+    worker();
+    for (auto& t : threads) t.join();
+    for (auto& l : locked) atlas_.unlockPixels(l.first);
+    for (auto& j : jobs) {
+        Scaled s;
+        if (j.out) SDL_UnlockTexture(j.tex);
+        if (j.ok) {
+            s.tex = j.tex;
+            s.opaque = (j.all >> 24) == 0xff;
+            s.bytes = size_t(j.key.dw) * size_t(j.key.dh) * 4;
+        } else if (j.tex) {
+            SDL_DestroyTexture(j.tex);
+        }
+        if (j.mid) SDL_FreeSurface(j.mid);
+        if (j.page) SDL_FreeSurface(j.page);
+        lru_.push_front(j.key);
+        s.lru = lru_.begin();
+        s.frame = frame_;
+        scaledBytes_ += s.bytes;
+        scaled_[j.key] = s;
+    }
 }
 
 void Painter::drawImage(const Draw& d, const Scaled& s) {
@@ -609,6 +662,8 @@ void Painter::finish() {
 }
 
 void Painter::finishSoftware() {
+    ++frame_;
+    scaleMissing();
     // Art SDL would have to scale is drawn by SDL, as a mesh, and never clipped.
     for (auto& d : draws_)
         if (d.image && !scaled(d)) d.image = false;
@@ -707,13 +762,7 @@ void Painter::finishSoftware() {
     size_t budget = std::max<size_t>(size_t(view.w) * size_t(view.h) * 4 * 6, 16u << 20);
     while (scaledBytes_ > budget && !lru_.empty()) {
         auto it = scaled_.find(lru_.back());
-        bool drawn = false;
-        for (auto& d : draws_)
-            if (d.image && ScaledKey{d.page, d.src.x, d.src.y, d.src.w, d.src.h, d.dst.w, d.dst.h, d.orient} == it->first) {
-                drawn = true;
-                break;
-            }
-        if (drawn) break;
+        if (it->second.frame == frame_) break;  // the oldest is still on screen
         scaledBytes_ -= it->second.bytes;
         if (it->second.tex) SDL_DestroyTexture(it->second.tex);
         scaled_.erase(it);

@@ -127,6 +127,7 @@ private:
         SDL_Texture* tex = nullptr;
         bool opaque = false;
         size_t bytes = 0;
+        uint64_t frame = 0;  // the last frame that drew it
         std::list<ScaledKey>::iterator lru;
     };
 
@@ -141,7 +142,9 @@ private:
     void seal(Draw& d);
     // The upright art of a sprite as an image draw, when it is one.
     bool asImage(Draw& d, const SDL_FPoint* p, const SDL_FPoint* t, int page, SDL_Rect src, float fx, float fy);
+    static ScaledKey keyOf(const Draw& d);
     const Scaled* scaled(const Draw& d);
+    void scaleMissing();
     void drawMeshes(size_t from, size_t to);
     void drawImage(const Draw& d, const Scaled& s);
     void finishSoftware();
@@ -179,6 +182,7 @@ private:
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
     std::list<ScaledKey> lru_;
     size_t scaledBytes_ = 0;
+    uint64_t frame_ = 0;
 
     std::FILE* dump_ = nullptr;
     std::string dumpDir_;
