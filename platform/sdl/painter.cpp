@@ -137,8 +137,9 @@ void Painter::mesh(SDL_Texture* tex, uint64_t texId, const SDL_Vertex* v, int nv
     seal(draws_.back());
 }
 
-// Bounds and identity of a finished draw.
+// Bounds and identity of a finished draw (only the software path compares frames).
 void Painter::seal(Draw& d) {
+    if (!software_) return;
     uint64_t h = mix(14695981039346656037ull, d.texId);
     if (d.image) {
         d.bounds = clipTo(d.dst, {vp_.x, vp_.y, vp_.w, vp_.h});
@@ -497,7 +498,11 @@ void Painter::drawMeshes(size_t from, size_t to) {
             ++j;
         int n = draws_[j - 1].firstIndex + draws_[j - 1].indices - draws_[i].firstIndex;
         if (n > 0) {
-            SDL_RenderGeometry(r_, draws_[i].tex, verts_.data(), int(verts_.size()), indices_.data() + draws_[i].firstIndex, n);
+            // SDL looks at every vertex it is given: hand it this batch's only.
+            int v0 = draws_[i].firstVert, nv = draws_[j - 1].firstVert + draws_[j - 1].verts - v0;
+            batchIndices_.resize(size_t(n));
+            for (int k = 0; k < n; ++k) batchIndices_[size_t(k)] = indices_[size_t(draws_[i].firstIndex + k)] - v0;
+            SDL_RenderGeometry(r_, draws_[i].tex, verts_.data() + v0, nv, batchIndices_.data(), n);
             ++batches_;
         }
         i = j;
@@ -638,14 +643,16 @@ void Painter::finish() {
         if (haveScene_) {
             SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
             SDL_Rect clip{view_.x, view_.y, view_.w, view_.h};
-            SDL_RenderSetClipRect(r_, nullptr);
             if (view_.x > 0 || view_.y > 0) {
                 SDL_SetRenderDrawColor(r_, 28, 26, 40, 255);  // the bars beside a letterboxed view
                 SDL_RenderClear(r_);
+                SDL_SetRenderDrawColor(r_, backdrop_.r, backdrop_.g, backdrop_.b, 255);
+                SDL_RenderFillRect(r_, &clip);
+                SDL_RenderSetClipRect(r_, &clip);
+            } else {
+                SDL_SetRenderDrawColor(r_, backdrop_.r, backdrop_.g, backdrop_.b, 255);
+                SDL_RenderClear(r_);
             }
-            SDL_SetRenderDrawColor(r_, backdrop_.r, backdrop_.g, backdrop_.b, 255);
-            SDL_RenderFillRect(r_, &clip);
-            SDL_RenderSetClipRect(r_, &clip);
         }
         drawMeshes(0, draws_.size());
         SDL_RenderSetClipRect(r_, nullptr);

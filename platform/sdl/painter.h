@@ -164,7 +164,7 @@ private:
     // The frame's list.
     std::vector<Draw> draws_;
     std::vector<SDL_Vertex> verts_;
-    std::vector<int> indices_;
+    std::vector<int> indices_, batchIndices_;
     bool haveScene_ = false;
     Viewport view_;
     SDL_Color backdrop_{};
