@@ -44,8 +44,9 @@ constexpr double kMaxSeconds = 1e6;
 struct Options {
     bool help = false, headless = false, fullscreen = false, ads = true, strict = false, autoplay = false;
     bool check = false, printFirst = false, uncapped = false, overlay = false, verbose = false;
+    bool fixedStep = false, fullRedraw = false;
     int maxFrames = 0;
-    std::string renderer = "auto", atlas, soundName, soundOut;
+    std::string renderer = "auto", atlas, soundName, soundOut, dumpDraws;
     int scene = 0, width = 1280, height = 720;
     uint64_t seed = 1;
     double seconds = 10;
@@ -189,6 +190,12 @@ const std::vector<Option>& optionTable() {
         {"--print-first-frame", "", "print \"first-frame <unix seconds>\" after the first present", "",
          flag(&O::printFirst)},
         {"--debug-overlay", "", "start with the debug overlay (F3 toggles)", "", flag(&O::overlay)},
+        {"--fixed-step", "", "every window frame is 1/60 s of game, however long it took (benchmarks)", "",
+         flag(&O::fixedStep)},
+        {"--full-redraw", "", "draw every frame whole (the reference of the software path's drawing)", "",
+         flag(&O::fullRedraw)},
+        {"--dump-draws", "FILE", "write every frame's draw list (the bench's bare SDL2 replay)", "a file",
+         text(&O::dumpDraws)},
         {"--verbose", "", "also print the game's debug lines and the engine's notices", "", flag(&O::verbose)},
         {"--atlas", "DIR", "the cooked atlas (default: TH_ATLAS, else the build tree)", "a folder", text(&O::atlas)},
         {"--render-sound", "NAME OUT.wav", "synthesise one sound clip to a WAV file", "a clip name and a WAV file",
@@ -445,6 +452,9 @@ int windowMode(const Options& o, const th::Registry& reg) {
     wo.renderer = o.renderer;
     wo.atlasDir = o.atlas;
     wo.debugOverlay = o.overlay;
+    wo.fixedStep = o.fixedStep;
+    wo.fullRedraw = o.fullRedraw;
+    wo.dumpDraws = o.dumpDraws;
     try {
         if (!o.autoplay) return th::sdl::runWindow(engine, wo);
         autoplay::Player player(engine);

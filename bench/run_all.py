@@ -91,10 +91,18 @@ def window(rounds):
     return json.load(open(out))
 
 
+def scenes(rounds):
+    out = os.path.join(tempfile.gettempdir(), "th-scenes-bench.json")
+    subprocess.run([os.path.join(ROOT, "bench", "window", "scenes"), "--rounds", str(rounds), "--json", out], check=True,
+                   stdout=sys.stderr)
+    return json.load(open(out))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--skip-window", action="store_true")
+    ap.add_argument("--skip-scenes", action="store_true")
     a = ap.parse_args()
     rows = []
 
@@ -139,6 +147,22 @@ def main():
             g = w["game/auto"]
             rows.append(("peak memory, whole game (menu)", "%.0f MB" % g["rss"], "LOVE %.0f MB" % l["rss"],
                          "%.2f" % (g["rss"] / l["rss"]), "< 1"))
+    if not a.skip_scenes:
+        sc = scenes(max(1, min(a.rounds, 3)))
+        for size in ("1280x720", "1920x1080"):
+            for n in range(8):
+                o, b = sc.get("%d/%s/ours" % (n, size)), sc.get("%d/%s/bare" % (n, size))
+                if o and b:
+                    rows.append(("CPU per frame, scene %d, %s, software" % (n, size), "%.2f ms" % o["cpu"],
+                                 "bare SDL2 replay %.2f ms" % b["cpu"], "%.2f" % (o["cpu"] / b["cpu"]),
+                                 "<= 0.5" + (", <= 8 ms" if size == "1920x1080" else "")))
+        o, b = sc["0/1280x720/ours"], sc["0/1280x720/bare"]
+        rows.append(("start-up, whole game to the menu's first frame", "%.0f ms" % o["start"],
+                     "bare SDL2 replay of that frame %.0f ms" % b["start"], "%.2f" % (o["start"] / b["start"]), "<= 1.5"))
+        if not a.skip_window:
+            r = w["bare/software"]
+            rows.append(("start-up, whole game against the reference workload", "%.0f ms" % o["start"],
+                         "bare SDL2 %.0f ms" % r["start"], "%.2f" % (o["start"] / r["start"]), "<= 1.5"))
     ours_b, love_b = sizes()
     if love_b:
         rows.append(("executable + cooked assets", "%.1f MB" % (ours_b / 1e6), "LOVE runtime + same game %.1f MB" % (love_b / 1e6),

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/xvfb.h"
+
 #ifdef TH_HAVE_SDL
 #include "platform/sdl/atlas.h"
 #endif
@@ -183,13 +185,17 @@ std::string atlasWithCutPage(const std::string& atlasDir) {
 }
 
 TEST(Cli, ABadEnvironmentIsOneClearMessageWithADocumentedCode) {
+    // A private X server: xvfb-run -a races for display numbers and its temporary
+    // folder when several checkouts run these tests at once.
+    Xvfb x;
+    if (!x.ok()) GTEST_SKIP() << "no Xvfb (scripts/setup installs it)";
     namespace fs = std::filesystem;
     Scratch scratch;
     fs::path corrupt = scratch(runPath("th-corrupt-atlas").string());
     fs::create_directories(corrupt);
     std::ofstream(corrupt / "index.json") << "{\"pages\": [";
     std::string shot = " --headless --scene 0 --screenshot " + ::testing::TempDir() + " --at 0.1";
-    std::string window = "env -u SDL_AUDIODRIVER xvfb-run -a -s '-screen 0 640x360x24'";
+    std::string window = "env -u SDL_AUDIODRIVER";
     std::string emptyFont = scratch(assetsWithCutFont("empty-font", 0));
     std::string cutFont = scratch(assetsWithCutFont("cut-font", 0.9));
     std::string cutPage = scratch(atlasWithCutPage(th::sdl::defaultAtlasDir()));
@@ -221,11 +227,15 @@ TEST(Cli, ABadEnvironmentIsOneClearMessageWithADocumentedCode) {
 }
 
 TEST(Cli, NoAudioDeviceMeansSilenceAndOneWarning) {
+    // A private X server: xvfb-run -a races for display numbers and its temporary
+    // folder when several checkouts run these tests at once.
+    Xvfb x;
+    if (!x.ok()) GTEST_SKIP() << "no Xvfb (scripts/setup installs it)";
     // Machines like these have no sound card; under Xvfb the window runs and says so once.
     std::error_code ec;
     for (auto& e : std::filesystem::directory_iterator("/dev/snd", ec))
         if (e.path().filename().string().rfind("pcm", 0) == 0) GTEST_SKIP() << "this machine has a sound card";
-    Outcome r = run("--frames 90 --uncapped", "env -u SDL_AUDIODRIVER xvfb-run -a -s '-screen 0 640x360x24'");
+    Outcome r = run("--frames 90 --uncapped", "env -u SDL_AUDIODRIVER");
     EXPECT_EQ(r.code, 0) << r.out;
     size_t first = r.out.find("no audio device");
     ASSERT_NE(first, std::string::npos) << r.out;
@@ -235,7 +245,11 @@ TEST(Cli, NoAudioDeviceMeansSilenceAndOneWarning) {
 // The mini game logs debug lines within its first two seconds of play; in the
 // window a parent sees them only when asking for them.
 TEST(Cli, TheWindowPrintsTheGamesDebugLinesOnlyWhenVerbose) {
-    std::string window = "env -u SDL_AUDIODRIVER xvfb-run -a -s '-screen 0 640x360x24'";
+    // A private X server: xvfb-run -a races for display numbers and its temporary
+    // folder when several checkouts run these tests at once.
+    Xvfb x;
+    if (!x.ok()) GTEST_SKIP() << "no Xvfb (scripts/setup installs it)";
+    std::string window = "env -u SDL_AUDIODRIVER";
     Outcome quiet = run("--autoplay --scene 4 --frames 180", window);
     Outcome verbose = run("--autoplay --scene 4 --frames 180 --verbose", window);
     EXPECT_EQ(quiet.code, 0) << quiet.out;

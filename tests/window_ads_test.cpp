@@ -118,7 +118,8 @@ protected:
     std::vector<bool> drawnRows(PreviewAds& ads) {
         SDL_SetRenderDrawColor(ren, 255, 255, 255, 255);
         SDL_RenderClear(ren);
-        ads.draw(*painter, th::sdl::fitViewport(W, H));
+        ads.draw(*painter, th::sdl::fitViewport(W, H).shared());
+        painter->finish();
         SDL_RenderFlush(ren);
         std::vector<bool> rows(H, false);
         for (int y = 0; y < H; ++y) {

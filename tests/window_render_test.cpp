@@ -62,7 +62,7 @@ protected:
         ASSERT_GT(fs::file_size(path), 1000u);
     }
     Rgb at(Vec2 world) const {
-        th::Vec2 p = th::sdl::fitViewport(W, H).toScreen(world);
+        SDL_FPoint p = th::sdl::fitViewport(W, H).toScreen(world);
         return pixel(int(p.x), int(p.y));
     }
     Rgb pixel(int x, int y) const {

@@ -1,22 +1,29 @@
 #pragma once
-// The cooked art atlas on an SDL renderer. Pages are decoded on first use, so
-// a scene pays only for the art folders it draws from.
+// The cooked art atlas: index.json plus PNG pages written by tools/artcook.
+// Pages are decoded on first use, so a scene pays only for the art folders it
+// draws from.
 #include "layer.h"
 #include <SDL.h>
 
+#include <future>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "../render/atlas_index.h"
+#include "../math.h"
 
 namespace th::sdl {
 
-using render::AtlasSprite;
+struct AtlasSprite {
+    int page = 0;
+    SDL_Rect rect{};  // pixels in the page
+    Vec2 size{};      // world units
+};
 
 // Where the atlas lives: TH_ATLAS if set, else the build tree's cooked folder.
 std::string defaultAtlasDir();
 
-class Atlas : public render::AtlasIndex {
+class Atlas {
 public:
     Atlas() = default;
     ~Atlas();
@@ -24,19 +31,46 @@ public:
     Atlas& operator=(const Atlas&) = delete;
 
     bool load(const std::string& dir, std::string& error);
+    float ppu() const { return ppu_; }
+    const AtlasSprite* find(const std::string& key) const;
     // The page's texture on this renderer, decoded on first use; null on failure.
     SDL_Texture* texture(SDL_Renderer* r, int page);
+    // Starts decoding these pages at once, each on a thread of its own, so a
+    // first frame waits for the slowest of them rather than for all in turn.
+    void prefetch(const std::vector<int>& pages);
+    // The pages holding these art keys.
+    std::vector<int> pagesOf(const std::vector<std::string>& artKeys) const;
+    int pageWidth(int page) const { return pages_[size_t(page)].w; }
+    int pageHeight(int page) const { return pages_[size_t(page)].h; }
     size_t pagesLoaded() const;
+    // The decoded pixels (ARGB8888) of a page already drawn, on a software
+    // renderer, where its texture is kept lockable; false elsewhere.
+    bool lockPixels(int page, void** pixels, int* pitch);
+    void unlockPixels(int page);
+    std::string pagePath(int page) const { return dir_ + "/" + pages_[size_t(page)].file; }
     // Frees every page texture; call before destroying their renderer.
     void releaseTextures();
     const std::string& lastError() const { return lastError_; }
 
 private:
+    struct Pixels {
+        unsigned char* px = nullptr;  // ARGB8888 words, from stbi_load
+        int w = 0, h = 0;
+        std::string error;
+    };
+    static Pixels decode(const std::string& path);
     struct Page {
+        std::string file;
+        std::future<Pixels> pending;
+        int w = 0, h = 0;
         SDL_Texture* tex = nullptr;
         bool failed = false;
+        bool lockable = false;
     };
+    std::string dir_;
+    float ppu_ = 170;
     std::vector<Page> pages_;
+    std::unordered_map<std::string, AtlasSprite> sprites_;
     std::string lastError_;
 };
 

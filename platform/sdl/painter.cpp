@@ -1,7 +1,12 @@
 #include "painter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <thread>
+
+#include <stb/stb_image_write.h>
 
 #include "../engine_internal.h"
 
@@ -14,36 +19,175 @@ SDL_Color toColor(const Color& c) {
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
-SDL_FPoint pt(Vec2 p) { return {p.x, p.y}; }
+float frac(float f) { return f - std::floor(f); }
+
+const std::string* currentArt(const ObjectData& d, double now) {
+    if (d.animation && !d.animation->playing.empty())
+        if (const AnimClip* c = d.animation->clip(d.animation->playing); c && !c->frames.empty()) {
+            double t = std::max(0.0, now - d.animation->startedAt);
+            size_t n = c->frames.size();
+            size_t i = size_t(t * double(c->fps) + 1e-6);
+            i = c->loop ? i % n : std::min(i, n - 1);
+            return &c->frames[i];
+        }
+    if (d.sprite && !d.sprite->art.empty()) return &d.sprite->art;
+    return nullptr;
+}
+
+uint64_t mix(uint64_t h, const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;  // FNV-1a
+    return h;
+}
+template <class T>
+uint64_t mix(uint64_t h, const T& v) {
+    return mix(h, &v, sizeof v);
+}
+
+bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+bool intersects(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+bool contains(const SDL_Rect& outer, const SDL_Rect& in) {
+    return in.x >= outer.x && in.y >= outer.y && in.x + in.w <= outer.x + outer.w && in.y + in.h <= outer.y + outer.h;
+}
+SDL_Rect clipTo(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r{};
+    if (!SDL_IntersectRect(&a, &b, &r)) return {0, 0, 0, 0};
+    return r;
+}
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r;
+    SDL_UnionRect(&a, &b, &r);
+    return r;
+}
+
+// Overlapping regions become one, so that nothing is drawn twice in a frame:
+// a draw SDL would scale must see one clip rectangle that holds it whole.
+void mergeOverlapping(std::vector<SDL_Rect>& rs) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rs.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rs.size(); ++j)
+                if (intersects(rs[i], rs[j])) {
+                    rs[i] = unite(rs[i], rs[j]);
+                    rs.erase(rs.begin() + long(j));
+                    merged = true;
+                    break;
+                }
+    }
+}
 
 }  // namespace
+
+Viewport fitViewport(int w, int h) {
+    Camera::Area a = Camera::fit(w, h);
+    return {a.x, a.y, a.w, a.h};
+}
+
+std::vector<std::string> artInView(Engine& e) {
+    std::vector<std::string> out;
+    for (Obj o : e.objects())
+        if (const ObjectData* d = o.data(); d && o.active() && (d->sprite || d->animation))
+            if (const std::string* art = currentArt(*d, e.time()); art && (!d->sprite || d->sprite->color.a > 0))
+                out.push_back(*art);
+    return out;
+}
+
+size_t Painter::ScaledKeyHash::operator()(const ScaledKey& k) const { return size_t(mix(14695981039346656037ull, k)); }
+
+Painter::Painter(SDL_Renderer* r, Atlas& atlas, TextCache& text) : r_(r), atlas_(atlas), text_(text) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+Painter::~Painter() {
+    for (auto& [k, s] : scaled_) SDL_DestroyTexture(s.tex);
+    if (dump_) std::fclose(dump_);
+}
 
 void Painter::warnOnce(Engine& e, const std::string& key, const std::string& text) {
     if (warned_.insert(key).second) e.log().warn(text);
 }
 
-void Painter::flush() {
-    if (!indices_.empty()) {
-        SDL_RenderGeometry(r_, batchTex_, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
-        ++batches_;
+void Painter::collect(Engine& e, uint32_t index, const Affine& parent, std::vector<Item>& out) {
+    ObjectData* d = e.core().handle(index).data();
+    if (!d || !d->activeSelf) return;
+    Affine world = parent * Affine::trs({d->localPos.x, d->localPos.y}, d->localRot, {d->localScale.x, d->localScale.y});
+    if (d->sprite || d->animation) {
+        int order = d->sprite ? d->sprite->order : 0;
+        out.push_back({order, d->seq, 0, index, world});
     }
-    verts_.clear();
-    indices_.clear();
+    if (d->label && !d->label->text.empty()) out.push_back({d->label->order, d->seq, 1, index, world});
+    if (d->particles) out.push_back({d->particles->order, d->seq, 2, index, world});
+    for (uint32_t c : d->children) collect(e, c, world, out);
 }
 
-namespace {
-constexpr int kMaxPieces = 16;  // a quad of 15,000 px on a side
-}  // namespace
+void Painter::mesh(SDL_Texture* tex, uint64_t texId, const SDL_Vertex* v, int nv, const int* idx, int ni) {
+    Draw d;
+    d.tex = tex;
+    d.texId = texId;
+    d.firstVert = int(verts_.size());
+    d.firstIndex = int(indices_.size());
+    d.verts = nv;
+    d.indices = ni;
+    for (int i = 0; i < ni; ++i) indices_.push_back(d.firstVert + idx[i]);
+    verts_.insert(verts_.end(), v, v + nv);
+    draws_.push_back(d);
+    seal(draws_.back());
+}
 
-void Painter::quad(SDL_Texture* tex, const Affine& m, const Viewport& v, float x0, float y0, float x1, float y1,
-                   float u0, float vt, float u1, float vb, SDL_Color c) {
-    if (tex != batchTex_) {
-        flush();
-        batchTex_ = tex;
+// Bounds and identity of a finished draw (only the software path compares frames).
+void Painter::seal(Draw& d) {
+    if (!software_) return;
+    uint64_t h = mix(14695981039346656037ull, d.texId);
+    if (d.image) {
+        d.bounds = clipTo(d.dst, {vp_.x, vp_.y, vp_.w, vp_.h});
+        h = mix(h, d.page);
+        h = mix(h, d.src);
+        h = mix(h, d.dst);
+        h = mix(h, d.orient);
+        h = mix(h, d.scrollX);
+        h = mix(h, d.scrollY);
+        h = mix(h, d.color);
+    } else {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (int i = 0; i < d.verts; ++i) {
+            const SDL_FPoint& p = verts_[size_t(d.firstVert + i)].position;
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (d.verts == 0 || d.indices == 0) d.bounds = {0, 0, 0, 0};
+        else {
+            // One pixel of margin: SDL rounds the corners its own way.
+            x0 = std::max(x0, -1e6f), y0 = std::max(y0, -1e6f), x1 = std::min(x1, 1e6f), y1 = std::min(y1, 1e6f);
+            SDL_Rect b{int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, 0, 0};
+            b.w = int(std::ceil(x1)) + 1 - b.x;
+            b.h = int(std::ceil(y1)) + 1 - b.y;
+            d.bounds = clipTo(b, {vp_.x, vp_.y, vp_.w, vp_.h});
+        }
+        h = mix(h, verts_.data() + d.firstVert, sizeof(SDL_Vertex) * size_t(d.verts));
+        for (int i = 0; i < d.indices; ++i) h = mix(h, indices_[size_t(d.firstIndex + i)] - d.firstVert);
     }
-    SDL_FPoint p[4] = {pt(v.toScreen(m.apply({x0, y0}))), pt(v.toScreen(m.apply({x1, y0}))),
-                       pt(v.toScreen(m.apply({x1, y1}))), pt(v.toScreen(m.apply({x0, y1})))};
+    d.hash = h;
+}
+
+void Painter::quad(SDL_Texture* tex, uint64_t texId, const Affine& m, float x0, float y0, float x1, float y1, float u0,
+                   float vt, float u1, float vb, SDL_Color c, bool join) {
+    const Viewport& v = vp_;
+    if (!join || draws_.empty()) {
+        Draw d;
+        d.tex = tex;
+        d.texId = texId;
+        d.color = c;
+        d.firstVert = int(verts_.size());
+        d.firstIndex = int(indices_.size());
+        draws_.push_back(d);
+    }
+    Draw& d = draws_.back();
+    SDL_FPoint p[4] = {v.toScreen(m.apply({x0, y0})), v.toScreen(m.apply({x1, y0})), v.toScreen(m.apply({x1, y1})),
+                       v.toScreen(m.apply({x0, y1}))};
     SDL_FPoint t[4] = {{u0, vb}, {u1, vb}, {u1, vt}, {u0, vt}};
+    ++quads_;
     // An upright quad is clipped here, not by SDL: its software renderer turns
     // such quads into scaled blits, which go wrong when clipped at the edge.
     bool upright = (p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x);
@@ -67,6 +211,7 @@ void Painter::quad(SDL_Texture* tex, const Affine& m, const Viewport& v, float x
     // SDL's software scaled blit also goes wrong for a destination wider than
     // about 1100 px, so big upright quads are drawn in pieces.
     constexpr float kMaxBlit = 960;
+    constexpr int kMaxPieces = 16;  // a quad of 15,000 px on a side
     int nx = 1, ny = 1;
     // Where the pieces meet, as fractions of the quad: on screen and in the
     // texture. The blit takes whole pixels and whole texels, cutting each
@@ -101,9 +246,7 @@ void Painter::quad(SDL_Texture* tex, const Affine& m, const Viewport& v, float x
             auto at = [&](const SDL_FPoint* q, float fx, float fy) {
                 return lerp(lerp(q[0], q[1], fx), lerp(q[3], q[2], fx), fy);
             };
-            auto corner = [&](int cx, int cy) {
-                return SDL_Vertex{at(p, px[cx], py[cy]), c, at(t, tx[cx], ty[cy])};
-            };
+            auto corner = [&](int cx, int cy) { return SDL_Vertex{at(p, px[cx], py[cy]), c, at(t, tx[cx], ty[cy])}; };
             int base = int(verts_.size());
             verts_.push_back(corner(ix, iy));
             verts_.push_back(corner(ix + 1, iy));
@@ -122,89 +265,196 @@ void Painter::quad(SDL_Texture* tex, const Affine& m, const Viewport& v, float x
                 for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
             else
                 for (int k : {1, 2, 3, 1, 3, 0}) indices_.push_back(base + k);
+            d.verts += 4;
+            d.indices += 6;
         }
-    ++quads_;
 }
 
-void Painter::artQuad(int page, const Affine& m, float x0, float y0, float x1, float y1, float u0, float vt,
-                      float u1, float vb, Color c) {
-    SDL_Texture* tex = atlas_.texture(r_, page);
-    if (!tex) return warnOnce(*engine_, "page:" + std::to_string(page), atlas_.lastError());
-    quad(tex, m, *view_, x0, y0, x1, y1, u0, vt, u1, vb, toColor(c));
-}
-
-bool Painter::label(const std::string& s, int px, float k, const Affine& world, Color c) {
-    bool tooLarge = false;
-    const TextCache::Entry* t = text_.get(s, px, false, &tooLarge);
-    if (!t) return !tooLarge;
-    float hw = float(t->w) * k / 2, hh = float(t->h) * k / 2;
-    quad(t->tex, world, *view_, -hw, -hh, hw, hh, 0, 0, 1, 1, toColor(c));
+// Upright art (turned by quarters or mirrored at most) is an image draw: on
+// the software renderer it is copied from art scaled to exactly its size on
+// screen. `fx`, `fy`: a scrolled material's texture offset.
+bool Painter::asImage(Draw& d, const SDL_FPoint* p, const SDL_FPoint* t, int page, SDL_Rect src, float fx, float fy) {
+    if (!software_) return false;
+    constexpr float kEps = 0.01f;
+    auto same = [](float a, float b) { return std::abs(a - b) < kEps; };
+    bool level = same(p[0].y, p[1].y) && same(p[1].x, p[2].x) && same(p[2].y, p[3].y) && same(p[3].x, p[0].x);
+    bool turned = same(p[0].x, p[1].x) && same(p[1].y, p[2].y) && same(p[2].x, p[3].x) && same(p[3].y, p[0].y);
+    if (!level && !turned) return false;
+    float left = std::min({p[0].x, p[1].x, p[2].x}), right = std::max({p[0].x, p[1].x, p[2].x});
+    float top = std::min({p[0].y, p[1].y, p[2].y}), bottom = std::max({p[0].y, p[1].y, p[2].y});
+    if (!(right - left < 16384 && bottom - top < 16384)) return false;
+    SDL_Rect dst{int(std::lround(left)), int(std::lround(top)), 0, 0};
+    dst.w = int(std::lround(right)) - dst.x;
+    dst.h = int(std::lround(bottom)) - dst.y;
+    if (dst.w < 1 || dst.h < 1 || src.w < 1 || src.h < 1) return false;
+    // Art far larger than the view is left to SDL rather than kept scaled.
+    if (double(dst.w) * dst.h > 4.0 * vp_.w * vp_.h) return false;
+    // Which corner of the screen rectangle the art's top-left, top-right and
+    // bottom-left corners land on.
+    float umin = std::min({t[0].x, t[1].x, t[2].x, t[3].x}), vmin = std::min({t[0].y, t[1].y, t[2].y, t[3].y});
+    float midx = (left + right) / 2, midy = (top + bottom) / 2;
+    int tl = -1, tr = -1, bl = -1;
+    for (int k = 0; k < 4; ++k) {
+        bool u = t[k].x == umin, v = t[k].y == vmin;
+        if (u && v) tl = k;
+        else if (!u && v) tr = k;
+        else if (u && !v) bl = k;
+    }
+    if (tl < 0 || tr < 0 || bl < 0) return false;
+    bool right0 = p[tl].x > midx, bottom0 = p[tl].y > midy;
+    bool swap = std::abs(p[tr].x - p[tl].x) < std::abs(p[tr].y - p[tl].y);
+    // The art's y must run along the other screen axis, away from its top-left.
+    bool ok = swap ? ((p[tr].y > midy) != bottom0 && (p[bl].x > midx) != right0)
+                   : ((p[tr].x > midx) != right0 && (p[bl].y > midy) != bottom0);
+    if (!ok) return false;
+    d.orient = int(swap) | int(right0) << 1 | int(bottom0) << 2;
+    if ((fx != 0 || fy != 0) && d.orient != 0) return false;
+    d.image = true;
+    d.page = page;
+    d.src = src;
+    d.dst = dst;
+    d.scrollX = int(std::lround(fx * float(dst.w))) % dst.w;
+    d.scrollY = int(std::lround(fy * float(dst.h))) % dst.h;
     return true;
 }
 
-void Painter::drawScene(Engine& e, const Viewport& v) {
-    batches_ = quads_ = 0;
-    batchTex_ = nullptr;
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_Color bg = toColor(e.backdrop());
-    SDL_Rect clip{v.x, v.y, v.w, v.h};
-    if (v.x > 0 || v.y > 0) {
-        SDL_SetRenderDrawColor(r_, 28, 26, 40, 255);  // the bars beside a letterboxed view
-        SDL_RenderClear(r_);
-        SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
-        SDL_RenderFillRect(r_, &clip);
-        SDL_RenderSetClipRect(r_, &clip);
-    } else {
-        SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
-        SDL_RenderClear(r_);
-    }
-
-    engine_ = &e;
-    view_ = &v;
-    scene_.draw(e, atlas_, v, *this);
-    flush();
-    batchTex_ = nullptr;
-    SDL_RenderSetClipRect(r_, nullptr);
-}
-
-void Painter::drawDebug(Engine& e, const Viewport& v) {
-    flush();
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    for (Obj o : e.objects()) {
-        if (!o.active()) continue;
-        const ObjectData& d = *o.data();
-        Affine world = o.worldAffine();
-        if (d.collider) {
-            const BoxCollider& c = *d.collider;
-            Vec2 h = c.size * 0.5f;
-            Vec2 corners[4] = {{c.offset.x - h.x, c.offset.y - h.y}, {c.offset.x + h.x, c.offset.y - h.y},
-                               {c.offset.x + h.x, c.offset.y + h.y}, {c.offset.x - h.x, c.offset.y + h.y}};
-            SDL_FPoint pts[5];
-            for (int k = 0; k < 5; ++k) pts[k] = pt(v.toScreen(world.apply(corners[k % 4])));
-            if (c.trigger) SDL_SetRenderDrawColor(r_, 255, 160, 0, 255);
-            else SDL_SetRenderDrawColor(r_, 255, 0, 200, 255);
-            SDL_RenderDrawLinesF(r_, pts, 5);
+void Painter::addSprite(Engine& e, const ObjectData& d, const Affine& world) {
+    Sprite fallback;
+    const Sprite& s = d.sprite ? *d.sprite : fallback;
+    if (s.color.a <= 0) return;
+    const std::string* art = currentArt(d, e.time());
+    if (!art) return;
+    const AtlasSprite* a = atlas_.find(*art);
+    if (!a) return warnOnce(e, "art:" + *art, "no cooked art '" + *art + "' (object '" + d.name + "')");
+    SDL_Texture* tex = atlas_.texture(r_, a->page);
+    if (!tex) return warnOnce(e, "page:" + std::to_string(a->page), atlas_.lastError());
+    uint64_t texId = uint64_t(a->page) + 1;
+    Vec2 size = s.sized ? s.size : a->size;
+    float pw = float(atlas_.pageWidth(a->page)), ph = float(atlas_.pageHeight(a->page));
+    float U0 = float(a->rect.x) / pw, U1 = float(a->rect.x + a->rect.w) / pw;
+    float VT = float(a->rect.y) / ph, VB = float(a->rect.y + a->rect.h) / ph;
+    if (s.flipX) std::swap(U0, U1);
+    float left = -s.pivot.x * size.x, bottom = -s.pivot.y * size.y;
+    SDL_Color c = toColor(s.color);
+    Vec2 off = s.material.empty() ? Vec2{} : e.materialOffset(s.material);
+    float fx = frac(off.x), fy = frac(off.y);
+    size_t at = draws_.size();
+    if (fx == 0 && fy == 0) quad(tex, texId, world, left, bottom, left + size.x, bottom + size.y, U0, VT, U1, VB, c);
+    else {
+        // A scrolled material: the texture repeats, shifted by the offset. The
+        // sprite is cut where the texture wraps, up to four pieces.
+        struct Seg {
+            float s0, s1, t0, t1;  // sprite fraction and texture fraction
+        };
+        Seg xs[2] = {{0, 1 - fx, fx, 1}, {1 - fx, 1, 0, fx}};
+        Seg ys[2] = {{0, 1 - fy, fy, 1}, {1 - fy, 1, 0, fy}};
+        bool first = true;
+        for (auto& sx : xs) {
+            if (sx.s1 - sx.s0 <= 1e-6f) continue;
+            for (auto& sy : ys) {
+                if (sy.s1 - sy.s0 <= 1e-6f) continue;
+                float x0 = left + sx.s0 * size.x, x1 = left + sx.s1 * size.x;
+                float y0 = bottom + sy.s0 * size.y, y1 = bottom + sy.s1 * size.y;
+                float u0 = U0 + sx.t0 * (U1 - U0), u1 = U0 + sx.t1 * (U1 - U0);
+                // Texture rows run top-down; the sprite's t runs bottom-up.
+                float vb = VB + (VT - VB) * sy.t0, vt = VB + (VT - VB) * sy.t1;
+                quad(tex, texId, world, x0, y0, x1, y1, u0, vt, u1, vb, c, !first);
+                first = false;
+            }
         }
-        if (!d.sprite && !d.label && !d.collider && !d.particles) continue;
-        int order = d.sprite ? d.sprite->order : d.label ? d.label->order : d.particles ? d.particles->order : 0;
-        SDL_FPoint p = pt(v.toScreen({world.tx, world.ty}));
-        std::string tag = d.name + " [" + std::to_string(order) + "]";
-        text(tag, p.x + 1, p.y + 1, 14, render::Rgba8{0, 0, 0, 200});
-        text(tag, p.x, p.y, 14, render::Rgba8{255, 255, 255, 255});
+    }
+    if (draws_.size() == at) return;  // wholly outside the view
+    Draw& dr = draws_.back();
+    Viewport& v = vp_;
+    float right = left + size.x, top = bottom + size.y;
+    SDL_FPoint p[4] = {v.toScreen(world.apply({left, bottom})), v.toScreen(world.apply({right, bottom})),
+                       v.toScreen(world.apply({right, top})), v.toScreen(world.apply({left, top}))};
+    SDL_FPoint t[4] = {{U0, VB}, {U1, VB}, {U1, VT}, {U0, VT}};
+    asImage(dr, p, t, a->page, a->rect, fx, fy);
+    seal(dr);
+}
+
+void Painter::addLabel(Engine& e, const ObjectData& d, const Affine& world) {
+    const Label& l = *d.label;
+    if (l.color.a <= 0 || l.size <= 0) return;
+    float scale = std::sqrt(std::abs(world.a * world.d - world.b * world.c));
+    // Font sizes in steps of about 9 %: a label that pulses or grows reuses a
+    // few fonts and textures instead of making new ones every frame.
+    float want = std::max(4.0f, l.size * vp_.pxPerUnit() * scale);
+    int px = int(std::lround(std::pow(1.09f, std::round(std::log(want) / std::log(1.09f)))));
+    bool tooLarge = false;
+    const TextCache::Entry* t = text_.get(l.text, px, false, &tooLarge);
+    if (tooLarge)
+        warnOnce(e, "label:" + d.name,
+                 "scene '" + e.sceneName() + "': the label on '" + shownName(d.name) + "' is too large to draw (" +
+                     std::to_string(l.text.size()) + " bytes at " + std::to_string(px) + " px)");
+    if (!t) return;
+    float k = l.size / float(px);  // local units per texture pixel; the transform adds the scale
+    float hw = float(t->w) * k / 2, hh = float(t->h) * k / 2;
+    size_t at = draws_.size();
+    quad(t->tex, t->id << 8 | 0xff, world, -hw, -hh, hw, hh, 0, 0, 1, 1, toColor(l.color));
+    if (draws_.size() == at) return;
+    seal(draws_.back());
+    if (dump_) dumpText(*t);
+}
+
+void Painter::addParticles(Engine& e, uint32_t index, const ObjectData& d, const Affine& world) {
+    parts_.clear();
+    uint64_t key = uint64_t(index) << 32 | e.core().handle(index).generation();
+    emitters_.collect(key, *d.particles, e.time(), parts_);
+    for (auto& p : parts_) {
+        const AtlasSprite* a = atlas_.find(p.art);
+        if (!a) {
+            warnOnce(e, std::string("art:") + p.art, std::string("no cooked particle art '") + p.art + "'");
+            continue;
+        }
+        SDL_Texture* tex = atlas_.texture(r_, a->page);
+        if (!tex) continue;
+        float pw = float(atlas_.pageWidth(a->page)), ph = float(atlas_.pageHeight(a->page));
+        float longest = std::max(a->size.x, a->size.y);
+        float hw = p.size * a->size.x / longest / 2, hh = p.size * a->size.y / longest / 2;
+        Affine m = world * Affine::trs(p.pos, p.rot, {1, 1});
+        size_t at = draws_.size();
+        quad(tex, uint64_t(a->page) + 1, m, -hw, -hh, hw, hh, float(a->rect.x) / pw, float(a->rect.y) / ph,
+             float(a->rect.x + a->rect.w) / pw, float(a->rect.y + a->rect.h) / ph, toColor(p.color));
+        if (draws_.size() != at) seal(draws_.back());
     }
 }
 
-void Painter::fillRect(const render::RectF& rc, render::Rgba8 c) {
-    flush();
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
-    SDL_FRect r{rc.x, rc.y, rc.w, rc.h};
-    SDL_RenderFillRectF(r_, &r);
+void Painter::drawScene(Engine& e, const Viewport& v) {
+    draws_.clear();
+    verts_.clear();
+    indices_.clear();
+    batches_ = quads_ = 0;
+    haveScene_ = true;
+    view_ = vp_ = v;
+    backdrop_ = toColor(e.backdrop());
+    items_.clear();
+    for (uint32_t root : e.core().roots()) collect(e, root, Affine{}, items_);
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.seq != b.seq) return a.seq < b.seq;
+        return a.sub < b.sub;
+    });
+    for (auto& it : items_) {
+        const ObjectData& d = *e.core().handle(it.index).data();
+        if (it.sub == 0) addSprite(e, d, it.world);
+        else if (it.sub == 1) addLabel(e, d, it.world);
+        else addParticles(e, it.index, d, it.world);
+    }
+    emitters_.endFrame();
 }
 
-void Painter::fillRoundRect(const render::RectF& rc, float radius, render::Rgba8 rgba) {
-    SDL_Color c{rgba.r, rgba.g, rgba.b, rgba.a};
-    flush();
+void Painter::fillRect(const SDL_FRect& rc, SDL_Color c) {
+    SDL_Vertex v[4] = {{{rc.x, rc.y}, c, {0, 0}},
+                       {{rc.x + rc.w, rc.y}, c, {0, 0}},
+                       {{rc.x + rc.w, rc.y + rc.h}, c, {0, 0}},
+                       {{rc.x, rc.y + rc.h}, c, {0, 0}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    mesh(nullptr, 0, v, 4, idx, 6);
+}
+
+void Painter::fillRoundRect(const SDL_FRect& rc, float radius, SDL_Color c) {
     radius = std::min({radius, rc.w / 2, rc.h / 2});
     std::vector<SDL_Vertex> vs;
     std::vector<int> idx;
@@ -225,22 +475,396 @@ void Painter::fillRoundRect(const render::RectF& rc, float radius, render::Rgba8
         idx.push_back(1 + i);
         idx.push_back(1 + (i + 1) % n);
     }
-    SDL_RenderGeometry(r_, nullptr, vs.data(), int(vs.size()), idx.data(), int(idx.size()));
+    mesh(nullptr, 0, vs.data(), int(vs.size()), idx.data(), int(idx.size()));
 }
 
-float Painter::text(const std::string& s, float cx, float cy, int px, render::Rgba8 c, bool bold) {
-    flush();
+float Painter::text(const std::string& s, float cx, float cy, int px, SDL_Color c, bool bold) {
     const TextCache::Entry* t = text_.get(s, px, bold);
     if (!t) return 0;
-    SDL_SetTextureColorMod(t->tex, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(t->tex, c.a);
-    SDL_FRect dst{cx - float(t->w) / 2, cy - float(t->h) / 2, float(t->w), float(t->h)};
-    SDL_RenderCopyF(r_, t->tex, nullptr, &dst);
-    SDL_SetTextureColorMod(t->tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t->tex, 255);
+    float x0 = cx - float(t->w) / 2, y0 = cy - float(t->h) / 2, x1 = x0 + float(t->w), y1 = y0 + float(t->h);
+    SDL_Vertex v[4] = {{{x0, y0}, c, {0, 0}}, {{x1, y0}, c, {1, 0}}, {{x1, y1}, c, {1, 1}}, {{x0, y1}, c, {0, 1}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    mesh(t->tex, t->id << 8 | 0xff, v, 4, idx, 6);
+    if (dump_) dumpText(*t);
     return float(t->w);
 }
 
+// Meshes of draws [from, to) in as few calls as their textures allow.
+void Painter::drawMeshes(size_t from, size_t to) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    for (size_t i = from; i < to;) {
+        size_t j = i + 1;
+        while (j < to && draws_[j].tex == draws_[i].tex && draws_[j].firstIndex == draws_[j - 1].firstIndex + draws_[j - 1].indices)
+            ++j;
+        int n = draws_[j - 1].firstIndex + draws_[j - 1].indices - draws_[i].firstIndex;
+        if (n > 0) {
+            // SDL looks at every vertex it is given: hand it this batch's only.
+            int v0 = draws_[i].firstVert, nv = draws_[j - 1].firstVert + draws_[j - 1].verts - v0;
+            batchIndices_.resize(size_t(n));
+            for (int k = 0; k < n; ++k) batchIndices_[size_t(k)] = indices_[size_t(draws_[i].firstIndex + k)] - v0;
+            SDL_RenderGeometry(r_, draws_[i].tex, verts_.data() + v0, nv, batchIndices_.data(), n);
+            ++batches_;
+        }
+        i = j;
+    }
+}
+
+Painter::ScaledKey Painter::keyOf(const Draw& d) {
+    return {d.page, d.src.x, d.src.y, d.src.w, d.src.h, d.dst.w, d.dst.h, d.orient};
+}
+
+// The art of an image draw scaled (and turned) to its size on screen, as
+// scaleMissing() left it; null when it could not be made.
+const Painter::Scaled* Painter::scaled(const Draw& d) {
+    auto it = scaled_.find(keyOf(d));
+    if (it == scaled_.end()) return nullptr;
+    lru_.splice(lru_.begin(), lru_, it->second.lru);
+    it->second.frame = frame_;
+    return it->second.tex ? &it->second : nullptr;
+}
+
+// Scales the art of the frame's image draws not scaled before, each on a
+// thread of its own: a new scene's first frame has dozens of them. Only the
+// stretching and turning run there; SDL's renderer is only called from here.
+void Painter::scaleMissing() {
+    struct Job {
+        ScaledKey key;
+        SDL_Surface* page = nullptr;  // its own view of the page's pixels
+        SDL_Surface* mid = nullptr;   // the art stretched, still upright
+        SDL_Texture* tex = nullptr;
+        void* out = nullptr;
+        int pitch = 0;
+        bool ok = false;
+        uint32_t all = 0;  // every pixel ANDed: opaque if its alpha is 0xff
+    };
+    std::vector<Job> jobs;
+    std::vector<std::pair<int, std::pair<void*, int>>> locked;  // page, pixels and pitch
+    for (auto& d : draws_) {
+        if (!d.image) continue;
+        ScaledKey key = keyOf(d);
+        if (scaled_.count(key) || std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.key == key; }))
+            continue;
+        auto lk = std::find_if(locked.begin(), locked.end(), [&](auto& l) { return l.first == d.page; });
+        if (lk == locked.end()) {
+            void* px = nullptr;
+            int pitch = 0;
+            if (!atlas_.lockPixels(d.page, &px, &pitch)) continue;
+            locked.push_back({d.page, {px, pitch}});
+            lk = locked.end() - 1;
+        }
+        bool swap = d.orient & 1;
+        Job j;
+        j.key = key;
+        j.page = SDL_CreateRGBSurfaceWithFormatFrom(lk->second.first, atlas_.pageWidth(d.page), atlas_.pageHeight(d.page),
+                                                    32, lk->second.second, SDL_PIXELFORMAT_ARGB8888);
+        j.mid = SDL_CreateRGBSurfaceWithFormat(0, swap ? d.dst.h : d.dst.w, swap ? d.dst.w : d.dst.h, 32,
+                                               SDL_PIXELFORMAT_ARGB8888);
+        j.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.dst.w, d.dst.h);
+        if (j.tex && SDL_LockTexture(j.tex, nullptr, &j.out, &j.pitch) != 0) j.out = nullptr;
+        jobs.push_back(j);
+    }
+    auto work = [](Job& j) {
+        if (!j.page || !j.mid || !j.out) return;
+        SDL_Rect src{j.key.x, j.key.y, j.key.w, j.key.h};
+        if (SDL_SoftStretchLinear(j.page, &src, j.mid, nullptr) != 0) return;
+        bool swap = j.key.orient & 1, right0 = j.key.orient & 2, bottom0 = j.key.orient & 4;
+        int W = j.key.dw, H = j.key.dh;
+        uint32_t all = 0xffffffffu;
+        for (int y = 0; y < j.mid->h; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(j.mid->pixels) + y * j.mid->pitch);
+            for (int x = 0; x < j.mid->w; ++x) {
+                // The art's (x, y) on screen, from the corner its top-left lands on.
+                int ax = swap ? y : x, ay = swap ? x : y;
+                int dx = right0 ? W - 1 - ax : ax, dy = bottom0 ? H - 1 - ay : ay;
+                reinterpret_cast<uint32_t*>(static_cast<char*>(j.out) + dy * j.pitch)[dx] = row[x];
+                all &= row[x];
+            }
+        }
+        j.all = all;
+        j.ok = true;
+    };
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < jobs.size();) work(jobs[i]);
+    };
+    std::vector<std::thread> threads;
+    size_t helpers = std::min<size_t>(jobs.size() / 2, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    for (size_t t = 0; t < std::min<size_t>(helpers, 7); ++t) threads.emplace_back(worker);
+    worker();
+    for (auto& t : threads) t.join();
+    for (auto& l : locked) atlas_.unlockPixels(l.first);
+    for (auto& j : jobs) {
+        Scaled s;
+        if (j.out) SDL_UnlockTexture(j.tex);
+        if (j.ok) {
+            s.tex = j.tex;
+            s.opaque = (j.all >> 24) == 0xff;
+            s.bytes = size_t(j.key.dw) * size_t(j.key.dh) * 4;
+        } else if (j.tex) {
+            SDL_DestroyTexture(j.tex);
+        }
+        if (j.mid) SDL_FreeSurface(j.mid);
+        if (j.page) SDL_FreeSurface(j.page);
+        lru_.push_front(j.key);
+        s.lru = lru_.begin();
+        s.frame = frame_;
+        scaledBytes_ += s.bytes;
+        scaled_[j.key] = s;
+    }
+}
+
+void Painter::drawImage(const Draw& d, const Scaled& s) {
+    SDL_SetTextureColorMod(s.tex, d.color.r, d.color.g, d.color.b);
+    SDL_SetTextureAlphaMod(s.tex, d.color.a);
+    SDL_SetTextureBlendMode(s.tex, s.opaque && d.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    int W = d.dst.w, H = d.dst.h, sx = d.scrollX, sy = d.scrollY;
+    if (sx == 0 && sy == 0) {
+        SDL_RenderCopy(r_, s.tex, nullptr, &d.dst);
+    } else {
+        // The picture shifted by (sx, -sy) and wrapped: up to four copies.
+        int xs[2][3] = {{0, W - sx, sx}, {W - sx, sx, 0}};  // screen from, width, art from
+        int ys[2][3] = {{0, sy, H - sy}, {sy, H - sy, 0}};
+        for (auto& x : xs)
+            for (auto& y : ys) {
+                if (x[1] <= 0 || y[1] <= 0) continue;
+                SDL_Rect from{x[2], y[2], x[1], y[1]}, to{d.dst.x + x[0], d.dst.y + y[0], x[1], y[1]};
+                SDL_RenderCopy(r_, s.tex, &from, &to);
+            }
+    }
+    ++batches_;
+}
+
+void Painter::finish() {
+    if (dump_ && haveScene_) dumpFrame();
+    regions_.clear();
+    pixelsDrawn_ = 0;
+    if (software_ && haveScene_) finishSoftware();
+    else {
+        if (haveScene_) {
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+            SDL_Rect clip{view_.x, view_.y, view_.w, view_.h};
+            if (view_.x > 0 || view_.y > 0) {
+                SDL_SetRenderDrawColor(r_, 28, 26, 40, 255);  // the bars beside a letterboxed view
+                SDL_RenderClear(r_);
+                SDL_SetRenderDrawColor(r_, backdrop_.r, backdrop_.g, backdrop_.b, 255);
+                SDL_RenderFillRect(r_, &clip);
+                SDL_RenderSetClipRect(r_, &clip);
+            } else {
+                SDL_SetRenderDrawColor(r_, backdrop_.r, backdrop_.g, backdrop_.b, 255);
+                SDL_RenderClear(r_);
+            }
+        }
+        drawMeshes(0, draws_.size());
+        SDL_RenderSetClipRect(r_, nullptr);
+        presentAll_ = true;
+    }
+    prev_.swap(draws_);
+    prevView_ = view_;
+    prevBackdrop_ = backdrop_;
+    draws_.clear();
+    verts_.clear();
+    indices_.clear();
+    haveScene_ = false;
+    vp_ = view_;
+}
+
+void Painter::finishSoftware() {
+    ++frame_;
+    scaleMissing();
+    // Art SDL would have to scale is drawn by SDL, as a mesh, and never clipped.
+    for (auto& d : draws_)
+        if (d.image && !scaled(d)) d.image = false;
+    SDL_Rect view{view_.x, view_.y, view_.w, view_.h};
+    int tw = 0, th = 0;
+    SDL_GetRendererOutputSize(r_, &tw, &th);
+    SDL_Rect target{0, 0, tw, th};
+    bool whole = invalid_ || fullRedraw_ || !(view_ == prevView_) ||
+                 std::memcmp(&backdrop_, &prevBackdrop_, sizeof backdrop_) != 0;
+    std::vector<SDL_Rect>& rs = regions_;
+    if (!whole) {
+        // What differs from the previous list: draws that came or went, and of
+        // those in both, the ones whose place in the order changed.
+        std::unordered_multimap<uint64_t, size_t> before;
+        before.reserve(prev_.size());
+        for (size_t i = 0; i < prev_.size(); ++i) before.emplace(prev_[i].hash, i);
+        std::vector<bool> kept(prev_.size(), false);
+        long last = -1;
+        for (auto& d : draws_) {
+            long match = -1;
+            auto [lo, hi] = before.equal_range(d.hash);
+            for (auto it = lo; it != hi; ++it)
+                if (!kept[it->second] && (match < 0 || long(it->second) < match)) match = long(it->second);
+            if (match >= 0) kept[size_t(match)] = true;
+            if (match < 0 || match < last) {
+                if (!empty(d.bounds)) rs.push_back(d.bounds);
+            } else {
+                last = match;
+            }
+        }
+        for (size_t i = 0; i < prev_.size(); ++i)
+            if (!kept[i] && !empty(prev_[i].bounds)) rs.push_back(prev_[i].bounds);
+        // A draw SDL scales is drawn again whole wherever any of it is.
+        for (bool grew = true; grew;) {
+            mergeOverlapping(rs);
+            grew = false;
+            for (auto& d : draws_) {
+                if (d.image || empty(d.bounds)) continue;
+                for (auto& r : rs)
+                    if (intersects(r, d.bounds) && !contains(r, d.bounds)) {
+                        r = unite(r, d.bounds);
+                        grew = true;
+                    }
+            }
+        }
+        long area = 0;
+        for (auto& r : rs) area += long(r.w) * r.h;
+        whole = area > long(view.w) * view.h * 3 / 4;
+    }
+    if (whole) {
+        rs.assign(1, target);
+        invalid_ = false;
+        presentAll_ = true;
+        if (view_.x > 0 || view_.y > 0) {
+            SDL_RenderSetClipRect(r_, nullptr);
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r_, 28, 26, 40, 255);  // the bars beside a letterboxed view
+            SDL_RenderClear(r_);
+        }
+    } else {
+        presentAll_ = false;
+    }
+    for (auto& region : rs) {
+        SDL_Rect r = clipTo(region, view);
+        if (empty(r)) continue;
+        pixelsDrawn_ += long(r.w) * r.h;
+        SDL_RenderSetClipRect(r_, &r);
+        // Nothing under an opaque copy that covers the whole region shows.
+        size_t from = 0;
+        bool covered = false;
+        if (!fullRedraw_)
+            for (size_t i = draws_.size(); i-- > 0;) {
+                const Draw& d = draws_[i];
+                if (d.image && d.color.a == 255 && d.scrollX == 0 && d.scrollY == 0 && contains(d.bounds, r) &&
+                    scaled(d)->opaque) {
+                    from = i;
+                    covered = true;
+                    break;
+                }
+            }
+        if (!covered) {
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r_, backdrop_.r, backdrop_.g, backdrop_.b, 255);
+            SDL_RenderFillRect(r_, &r);
+        }
+        for (size_t i = from; i < draws_.size(); ++i) {
+            const Draw& d = draws_[i];
+            if (!intersects(d.bounds, r)) continue;
+            if (d.image) drawImage(d, *scaled(d));
+            else drawMeshes(i, i + 1);
+        }
+    }
+    SDL_RenderSetClipRect(r_, nullptr);
+    // Scaled art not drawn this frame goes once there is more than a few
+    // screens of it.
+    size_t budget = std::max<size_t>(size_t(view.w) * size_t(view.h) * 4 * 6, 16u << 20);
+    while (scaledBytes_ > budget && !lru_.empty()) {
+        auto it = scaled_.find(lru_.back());
+        if (it->second.frame == frame_) break;  // the oldest is still on screen
+        scaledBytes_ -= it->second.bytes;
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        scaled_.erase(it);
+        lru_.pop_back();
+    }
+}
+
+void Painter::present(SDL_Window* window) {
+    if (presentAll_ || !window) {
+        SDL_RenderPresent(r_);
+        return;
+    }
+    SDL_RenderFlush(r_);
+    if (!regions_.empty()) SDL_UpdateWindowSurfaceRects(window, regions_.data(), int(regions_.size()));
+}
+
+bool Painter::dumpTo(const std::string& path) {
+    if (dump_) std::fclose(dump_);
+    dump_ = std::fopen(path.c_str(), "w");
+    auto slash = path.rfind('/');
+    dumpDir_ = slash == std::string::npos ? "." : path.substr(0, slash);
+    text_.keepSurfaces = true;
+    return dump_ != nullptr;
+}
+
+void Painter::dumpText(const TextCache::Entry& t) {
+    uint64_t id = t.id << 8 | 0xff;
+    if (!t.surf || !dumpedTex_.insert(id).second) return;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(t.surf, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (!rgba) return;
+    std::string file = dumpDir_ + "/text-" + std::to_string(t.id) + ".png";
+    stbi_write_png(file.c_str(), rgba->w, rgba->h, 4, rgba->pixels, rgba->pitch);
+    SDL_FreeSurface(rgba);
+    std::fprintf(dump_, "tex %llu %s\n", static_cast<unsigned long long>(id), file.c_str());
+}
+
+// One frame of the list as plain meshes: what a program without any of the
+// above would draw.
+void Painter::dumpFrame() {
+    for (auto& d : draws_)
+        if (d.texId && d.texId < 0xff && dumpedTex_.insert(d.texId).second)
+            std::fprintf(dump_, "tex %llu %s\n", static_cast<unsigned long long>(d.texId),
+                         atlas_.pagePath(int(d.texId) - 1).c_str());
+    std::fprintf(dump_, "frame %d %d %d %d %d %d %d\n", view_.x, view_.y, view_.w, view_.h, backdrop_.r, backdrop_.g,
+                 backdrop_.b);
+    for (auto& d : draws_) {
+        if (d.indices == 0) continue;
+        std::fprintf(dump_, "m %llu %d %d\n", static_cast<unsigned long long>(d.texId), d.verts, d.indices);
+        for (int i = 0; i < d.verts; ++i) {
+            const SDL_Vertex& v = verts_[size_t(d.firstVert + i)];
+            std::fprintf(dump_, "%.3f %.3f %d %d %d %d %.6f %.6f\n", double(v.position.x), double(v.position.y),
+                         v.color.r, v.color.g, v.color.b, v.color.a, double(v.tex_coord.x), double(v.tex_coord.y));
+        }
+        for (int i = 0; i < d.indices; ++i)
+            std::fprintf(dump_, "%d%c", indices_[size_t(d.firstIndex + i)] - d.firstVert, i + 1 == d.indices ? '\n' : ' ');
+    }
+    std::fprintf(dump_, "end\n");
+}
+
 void Painter::endFrame() { text_.endFrame(); }
+
+void Painter::drawDebug(Engine& e, const Viewport& v) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    auto label = [&](const std::string& s, float cx, float cy, SDL_Color c) {
+        const TextCache::Entry* t = text_.get(s, 14);
+        if (!t) return;
+        SDL_SetTextureColorMod(t->tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t->tex, c.a);
+        SDL_FRect dst{cx - float(t->w) / 2, cy - float(t->h) / 2, float(t->w), float(t->h)};
+        SDL_RenderCopyF(r_, t->tex, nullptr, &dst);
+        SDL_SetTextureColorMod(t->tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t->tex, 255);
+    };
+    for (Obj o : e.objects()) {
+        if (!o.active()) continue;
+        const ObjectData& d = *o.data();
+        Affine world = o.worldAffine();
+        if (d.collider) {
+            const BoxCollider& c = *d.collider;
+            Vec2 h = c.size * 0.5f;
+            Vec2 corners[4] = {{c.offset.x - h.x, c.offset.y - h.y}, {c.offset.x + h.x, c.offset.y - h.y},
+                               {c.offset.x + h.x, c.offset.y + h.y}, {c.offset.x - h.x, c.offset.y + h.y}};
+            SDL_FPoint pts[5];
+            for (int k = 0; k < 5; ++k) pts[k] = v.toScreen(world.apply(corners[k % 4]));
+            if (c.trigger) SDL_SetRenderDrawColor(r_, 255, 160, 0, 255);
+            else SDL_SetRenderDrawColor(r_, 255, 0, 200, 255);
+            SDL_RenderDrawLinesF(r_, pts, 5);
+        }
+        if (!d.sprite && !d.label && !d.collider && !d.particles) continue;
+        int order = d.sprite ? d.sprite->order : d.label ? d.label->order : d.particles ? d.particles->order : 0;
+        SDL_FPoint p = v.toScreen({world.tx, world.ty});
+        std::string tag = d.name + " [" + std::to_string(order) + "]";
+        label(tag, p.x + 1, p.y + 1, {0, 0, 0, 200});
+        label(tag, p.x, p.y, {255, 255, 255, 255});
+    }
+}
 
 }  // namespace th::sdl

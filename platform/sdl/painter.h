@@ -1,63 +1,205 @@
 #pragma once
 // Draws the engine's scene with an SDL renderer: sprites from the atlas with
-// their whole world transform, labels, particles, the backdrop, and the debug
-// overlay. The window and the offscreen screenshots share this code.
+// their whole world transform, labels, particles, the backdrop, advert
+// previews and the debug overlay. The window and the offscreen screenshots
+// share this code.
+//
+// A frame is first written down as a list of draws (drawScene and the overlay
+// helpers), then put on the target by finish():
+// - on OpenGL every draw is a batched textured mesh, every frame, as it comes;
+// - on SDL's software renderer, where fill is nearly all of a frame's cost,
+//   upright atlas art is drawn from copies scaled (and turned) to their size
+//   on screen once, so each draw is SDL's unscaled copy, without blending
+//   where the copy is opaque; and only the pixels whose draws differ from the
+//   previous frame's list are drawn again, from the topmost opaque draw that
+//   covers them. present() then puts only those regions on screen.
+// Either way the pixels are those of drawing the whole list from the backdrop
+// up (fullRedraw): an unscaled copy clipped to a region gives the same pixels
+// as unclipped, and anything SDL would scale (labels, turned art, particles,
+// flat fills) is never clipped, its whole region is drawn again with it.
 #include "layer.h"
 #include <SDL.h>
 
+#include <cstdio>
+#include <list>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "../engine.h"
-#include "../render/overlay.h"
-#include "../render/scene_draw.h"
-#include "../render/view.h"
+#include "../input/input.h"
 #include "atlas.h"
+#include "../render/overlay.h"
+#include "../render/particle_look.h"
+#include "../render/view.h"
 #include "text.h"
 
 namespace th::sdl {
 
-using render::fitViewport;
+using render::EmitterTracker;
 using render::kPixelsPerUnit;
-using render::Viewport;
+using render::ParticleSprite;
 
-class Painter : render::SceneSink, public render::Overlay {
+// The part of the render target the game draws into (pixels), seen through
+// the camera's rule for that shape.
+struct Viewport {
+    int x = 0, y = 0, w = 1280, h = 720;
+    float viewHeight() const { return Camera::viewHeightFor(w, h); }
+    float pxPerUnit() const { return float(h) / viewHeight(); }
+    float viewWidth() const { return viewHeight() * float(w) / float(h); }
+    SDL_FPoint toScreen(Vec2 world) const {
+        return {float(x) + (world.x / viewWidth() + 0.5f) * float(w), float(y) + (0.5f - world.y / viewHeight()) * float(h)};
+    }
+    bool operator==(const Viewport&) const = default;
+    render::Viewport shared() const { return {x, y, w, h}; }
+};
+// The letterboxed viewport for a render target of this size (Camera::fit).
+Viewport fitViewport(int targetW, int targetH);
+// The art the scene's active, visible sprites show now.
+std::vector<std::string> artInView(Engine& e);
+
+class Painter : public render::Overlay {
 public:
-    Painter(SDL_Renderer* r, Atlas& atlas, TextCache& text) : r_(r), atlas_(atlas), text_(text) {}
+    Painter(SDL_Renderer* r, Atlas& atlas, TextCache& text);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
 
-    // Clears the target and draws the scene into the viewport.
+    // Starts a frame's list with the backdrop and the scene's draws.
     void drawScene(Engine& e, const Viewport& v);
+    // Overlay helpers (advert previews), added to the list after the scene.
+    void fillRect(const SDL_FRect& r, SDL_Color c);
+    void fillRoundRect(const SDL_FRect& r, float radius, SDL_Color c);
+    // Text centred on (cx, cy); returns its width.
+    float text(const std::string& s, float cx, float cy, int px, SDL_Color c, bool bold = false);
+    // The same, as the shared advert previews draw them.
+    void fillRect(const render::RectF& r, render::Rgba8 c) override { fillRect(sdlRect(r), sdlColor(c)); }
+    void fillRoundRect(const render::RectF& r, float radius, render::Rgba8 c) override {
+        fillRoundRect(sdlRect(r), radius, sdlColor(c));
+    }
+    float text(const std::string& s, float cx, float cy, int px, render::Rgba8 c, bool bold = false) override {
+        return text(s, cx, cy, px, sdlColor(c), bold);
+    }
+    // Puts the list on the target and starts a new one.
+    void finish();
+    // Drawn straight onto the target after finish() (the next frame redraws all).
     void drawDebug(Engine& e, const Viewport& v);
-    // Overlay helpers (advert previews).
-    void fillRect(const render::RectF& r, render::Rgba8 c) override;
-    void fillRoundRect(const render::RectF& r, float radius, render::Rgba8 c) override;
-    float text(const std::string& s, float cx, float cy, int px, render::Rgba8 c, bool bold = false) override;
+    // Shows what finish() drew: on the software renderer only its regions.
+    void present(SDL_Window* window);
+    // The next frame is drawn whole (the window was exposed or resized).
+    void invalidate() { invalid_ = true; }
+    // Draw every frame whole, the plain way (the tests' reference, --full-redraw).
+    void setFullRedraw(bool on) { fullRedraw_ = on; }
+    // Writes every frame's list to this file, for the bench's bare SDL2 replay
+    // (label textures go beside it as PNG files).
+    bool dumpTo(const std::string& path);
     void endFrame();
 
-    // Draw calls of the last drawScene (batches), for the tests and the bench.
+    // Draw calls of the last frame, for the tests and the bench.
     int lastBatches() const { return batches_; }
     int lastQuads() const { return quads_; }
+    // Pixels the last finish() drew again (software renderer), and how many.
+    const std::vector<SDL_Rect>& lastRegions() const { return regions_; }
+    long lastPixelsDrawn() const { return pixelsDrawn_; }
 
 private:
-    void artQuad(int page, const Affine& m, float x0, float y0, float x1, float y1, float u0, float vt, float u1,
-                 float vb, Color c) override;
-    bool label(const std::string& text, int px, float unitsPerPx, const Affine& world, Color c) override;
-    void quad(SDL_Texture* tex, const Affine& world, const Viewport& v, float x0, float y0, float x1, float y1,
-              float u0, float v0, float u1, float v1, SDL_Color c);
-    void flush();
+    static SDL_FRect sdlRect(const render::RectF& r) { return {r.x, r.y, r.w, r.h}; }
+    static SDL_Color sdlColor(render::Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
+    struct Item {
+        int order;
+        uint64_t seq;
+        int sub;  // sprite, label, particles of one object
+        uint32_t index;
+        Affine world;
+    };
+    // One draw of the list: a textured (or flat) mesh, and for upright atlas
+    // art also the same picture as a copy of scaled art (`image`).
+    struct Draw {
+        SDL_Texture* tex = nullptr;
+        uint64_t texId = 0;  // what the texture holds: atlas page + 1, or a text entry's id
+        int firstVert = 0, verts = 0, firstIndex = 0, indices = 0;
+        SDL_Color color{255, 255, 255, 255};
+        SDL_Rect bounds{};  // pixels it can touch, within the viewport
+        uint64_t hash = 0;
+        bool image = false;
+        int page = -1;
+        SDL_Rect src{};   // the art's pixels in its page
+        SDL_Rect dst{};   // where the whole art lands on screen
+        int orient = 0;   // 0-7: which screen direction the art's x and y run in
+        int scrollX = 0, scrollY = 0;  // a scrolled material: texture shift in screen pixels
+    };
+    struct ScaledKey {
+        int page, x, y, w, h, dw, dh, orient;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        SDL_Texture* tex = nullptr;
+        bool opaque = false;
+        size_t bytes = 0;
+        uint64_t frame = 0;  // the last frame that drew it
+        std::list<ScaledKey>::iterator lru;
+    };
+
+    void collect(Engine& e, uint32_t index, const Affine& parent, std::vector<Item>& out);
+    void addSprite(Engine& e, const ObjectData& d, const Affine& world);
+    void addLabel(Engine& e, const ObjectData& d, const Affine& world);
+    void addParticles(Engine& e, uint32_t index, const ObjectData& d, const Affine& world);
+    // Appends the quad's mesh to the current draw (a new one per call unless `join`).
+    void quad(SDL_Texture* tex, uint64_t texId, const Affine& world, float x0, float y0, float x1, float y1, float u0,
+              float v0, float u1, float v1, SDL_Color c, bool join = false);
+    void mesh(SDL_Texture* tex, uint64_t texId, const SDL_Vertex* v, int nv, const int* idx, int ni);
+    void seal(Draw& d);
+    // The upright art of a sprite as an image draw, when it is one.
+    bool asImage(Draw& d, const SDL_FPoint* p, const SDL_FPoint* t, int page, SDL_Rect src, float fx, float fy);
+    static ScaledKey keyOf(const Draw& d);
+    const Scaled* scaled(const Draw& d);
+    void scaleMissing();
+    void drawMeshes(size_t from, size_t to);
+    void drawImage(const Draw& d, const Scaled& s);
+    void finishSoftware();
+    void dumpFrame();
+    void dumpText(const TextCache::Entry& t);
     void warnOnce(Engine& e, const std::string& key, const std::string& text);
 
     SDL_Renderer* r_;
     Atlas& atlas_;
     TextCache& text_;
-    render::SceneDraw scene_;
-    Engine* engine_ = nullptr;  // during drawScene
-    const Viewport* view_ = nullptr;
-    std::vector<SDL_Vertex> verts_;
-    std::vector<int> indices_;
-    SDL_Texture* batchTex_ = nullptr;
+    bool software_ = false;
+    EmitterTracker emitters_;
+    std::vector<Item> items_;
+    std::vector<ParticleSprite> parts_;
     std::set<std::string> warned_;
+
+    // The frame's list.
+    std::vector<Draw> draws_;
+    std::vector<SDL_Vertex> verts_;
+    std::vector<int> indices_, batchIndices_;
+    bool haveScene_ = false;
+    Viewport view_;
+    SDL_Color backdrop_{};
+    Viewport vp_;  // the viewport of the scene being added
+
+    // The previous frame's list, as the software renderer left it on the target.
+    std::vector<Draw> prev_;
+    Viewport prevView_;
+    SDL_Color prevBackdrop_{};
+    bool invalid_ = true, fullRedraw_ = false, presentAll_ = true;
+    std::vector<SDL_Rect> regions_;
+    long pixelsDrawn_ = 0;
+
+    // Art scaled to its size on screen, newest use first.
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
+    std::list<ScaledKey> lru_;
+    size_t scaledBytes_ = 0;
+    uint64_t frame_ = 0;
+
+    std::FILE* dump_ = nullptr;
+    std::string dumpDir_;
+    std::set<uint64_t> dumpedTex_;
     int batches_ = 0, quads_ = 0;
 };
 

@@ -54,10 +54,17 @@ bool Screenshots::ok() const { return impl_->ok; }
 const std::string& Screenshots::error() const { return impl_->error; }
 const std::vector<unsigned char>& Screenshots::pixels() const { return impl_->rgba; }
 
-bool Screenshots::write(Engine& engine, const std::string& pngPath) {
+void Screenshots::setFullRedraw(bool on) {
+    if (impl_->painter) impl_->painter->setFullRedraw(on);
+}
+
+long Screenshots::pixelsDrawn() const { return impl_->painter ? impl_->painter->lastPixelsDrawn() : 0; }
+
+bool Screenshots::draw(Engine& engine) {
     Impl& m = *impl_;
     if (!m.ok) return false;
     m.painter->drawScene(engine, fitViewport(m.w, m.h));
+    m.painter->finish();
     SDL_RenderFlush(m.ren);
     m.painter->endFrame();
     if (!m.text->error().empty() && m.error.empty()) engine.log().warn(m.text->error());
@@ -76,6 +83,12 @@ bool Screenshots::write(Engine& engine, const std::string& pngPath) {
         }
     }
     SDL_UnlockSurface(m.surface);
+    return true;
+}
+
+bool Screenshots::write(Engine& engine, const std::string& pngPath) {
+    Impl& m = *impl_;
+    if (!draw(engine)) return false;
     if (!stbi_write_png(pngPath.c_str(), m.w, m.h, 4, m.rgba.data(), m.w * 4)) {
         m.error = pngPath + ": cannot write the PNG file";
         return false;

@@ -26,6 +26,9 @@ struct WindowOptions {
     std::string atlasDir;            // --atlas DIR: cooked atlas (default: TH_ATLAS, else the build tree)
     bool debugOverlay = false;       // --debug-overlay: start with the overlay on (F3 toggles)
     bool closeAdverts = false;       // autoplay: close an advert card as soon as it can be closed, as a finger would
+    bool fixedStep = false;          // --fixed-step: every frame is 1/60 s of game, however long it took (benchmarks)
+    bool fullRedraw = false;         // --full-redraw: every frame drawn whole (the software path's reference)
+    std::string dumpDraws;           // --dump-draws FILE: every frame's draw list, for the bench's bare SDL2 replay
 };
 
 // Keys in the window: F11 or Alt+Enter full screen, F3 debug overlay,
@@ -46,6 +49,12 @@ public:
     const std::string& error() const;
     // Draws the engine's current state and writes a PNG file.
     bool write(Engine& engine, const std::string& pngPath);
+    // Draws it into pixels() only. Frames drawn in a row redraw only what
+    // changed, as the window does, unless every frame is to be drawn whole.
+    bool draw(Engine& engine);
+    void setFullRedraw(bool on);
+    // Pixels the last draw() put down again (the whole target when drawn whole).
+    long pixelsDrawn() const;
 
     // The RGBA pixels of the last frame written (tests).
     const std::vector<unsigned char>& pixels() const;

@@ -53,8 +53,10 @@ std::string checkFont(const std::string& path) {
 }
 
 TextCache::~TextCache() {
-    for (auto& [k, s] : cache_)
+    for (auto& [k, s] : cache_) {
         if (s.e.tex) SDL_DestroyTexture(s.e.tex);
+        if (s.e.surf) SDL_FreeSurface(s.e.surf);
+    }
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (ttfInit_) TTF_Quit();
@@ -132,7 +134,9 @@ const TextCache::Entry* TextCache::get(const std::string& text, int px, bool bol
             s.e.tex = SDL_CreateTextureFromSurface(r_, surf);
             s.e.w = surf->w;
             s.e.h = surf->h;
-            SDL_FreeSurface(surf);
+            s.e.id = nextId_++;
+            if (keepSurfaces) s.e.surf = surf;
+            else SDL_FreeSurface(surf);
             if (s.e.tex) {
                 SDL_SetTextureBlendMode(s.e.tex, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureScaleMode(s.e.tex, SDL_ScaleModeLinear);
@@ -148,6 +152,7 @@ void TextCache::endFrame() {
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (!it->second.used) {
             if (it->second.e.tex) SDL_DestroyTexture(it->second.e.tex);
+            if (it->second.e.surf) SDL_FreeSurface(it->second.e.surf);
             it = cache_.erase(it);
         } else {
             it->second.used = false;

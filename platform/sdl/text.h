@@ -22,6 +22,8 @@ public:
     struct Entry {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
+        uint64_t id = 0;               // new for every texture made, never reused
+        SDL_Surface* surf = nullptr;   // its pixels, kept only with keepSurfaces
     };
     TextCache(SDL_Renderer* r, std::string fontFile) : r_(r), fontFile_(std::move(fontFile)) {}
     ~TextCache();
@@ -40,6 +42,8 @@ public:
     void endFrame();
     const std::string& error() const { return error_; }
     size_t size() const { return cache_.size(); }
+    // Keep each string's pixels beside its texture (the painter's dump).
+    bool keepSurfaces = false;
 
 private:
     TTF_Font* font(int px, bool bold);
@@ -63,6 +67,7 @@ private:
     std::string error_;
     bool ttfInit_ = false;
     bool failed_ = false;
+    uint64_t nextId_ = 1;
 };
 
 }  // namespace th::sdl

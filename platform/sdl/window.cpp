@@ -130,7 +130,9 @@ private:
     std::unique_ptr<AppLoop> loop_;
     Viewport view_;
     float scaleX_ = 1, scaleY_ = 1;  // window points to drawable pixels
-    bool fullscreen_ = false, debug_ = false, textWarned_ = false, kiosk_ = false;
+    bool fullscreen_ = false, debug_ = false, debugShown_ = false, textWarned_ = false, kiosk_ = false;
+    bool atlasOk_ = false;
+    std::string atlasErr_;
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = 0;
     Uint64 freq_ = 1, last_ = 0;
@@ -151,6 +153,10 @@ int SdlWindow::init() {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+
+    // The first frame's art pages decode while SDL opens the window.
+    atlasOk_ = atlas_.load(opt_.atlasDir.empty() ? defaultAtlasDir() : opt_.atlasDir, atlasErr_);
+    if (atlasOk_) atlas_.prefetch(atlas_.pagesOf(artInView(engine_)));
 
 #if defined(__linux__) && !defined(__ANDROID__)
     // No X or Wayland display named: say so before SDL probes for one noisily.
@@ -198,12 +204,18 @@ int SdlWindow::init() {
 
     const std::string& assets = engine_.config().assetsDir;
     std::string err = checkFont(fontPath(assets));
-    if (!err.empty() || !atlas_.load(opt_.atlasDir.empty() ? defaultAtlasDir() : opt_.atlasDir, err)) {
+    if (err.empty() && !atlasOk_) err = atlasErr_;
+    if (!err.empty()) {
         std::cerr << "tinyhands: " << err << "\n";
         return 5;  // the game's own data is missing or broken
     }
     text_ = std::make_unique<TextCache>(ren_, fontPath(assets));
     painter_ = std::make_unique<Painter>(ren_, atlas_, *text_);
+    painter_->setFullRedraw(opt_.fullRedraw);
+    if (!opt_.dumpDraws.empty() && !painter_->dumpTo(opt_.dumpDraws)) {
+        std::cerr << "tinyhands: cannot write " << opt_.dumpDraws << "\n";
+        return 1;
+    }
     audio_ = std::make_unique<SdlAudio>(assets);
     ads_ = std::make_unique<PreviewAds>(opt_.adsPreview);
     ads_->setLogger([this](const std::string& s) { engine_.log().info(s); });
@@ -244,7 +256,11 @@ void SdlWindow::event(const SDL_Event& ev) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN: send(K::FocusGained); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: layout(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    layout();
+                    painter_->invalidate();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED: painter_->invalidate(); break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -287,7 +303,10 @@ void SdlWindow::event(const SDL_Event& ev) {
                 send(K::Back);
             break;
         case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET: layout(); break;
+        case SDL_RENDER_DEVICE_RESET:
+            layout();
+            painter_->invalidate();
+            break;
     }
 }
 
@@ -298,7 +317,7 @@ bool SdlWindow::frame() {
     Uint64 now = SDL_GetPerformanceCounter();
     double seconds = double(now - last_) / double(freq_);
     last_ = now;
-    bool more = loop_->frame(seconds);
+    bool more = loop_->frame(opt_.fixedStep ? 1.0 / 60.0 : seconds);
     // Kiosk: full screen that the keys cannot leave, and no advert previews.
     if (engine_.services().kiosk() != kiosk_) {
         kiosk_ = engine_.services().kiosk();
@@ -315,9 +334,14 @@ bool SdlWindow::frame() {
 
 void SdlWindow::present(Engine& e) {
     painter_->drawScene(e, view_);
-    ads_->draw(*painter_, view_);
+    ads_->draw(*painter_, view_.shared());
+    // The overlay is drawn over the finished frame: the frames with it and the
+    // one after it are drawn whole.
+    if (debug_ || debugShown_) painter_->invalidate();
+    painter_->finish();
     if (debug_) painter_->drawDebug(e, view_);
-    SDL_RenderPresent(ren_);
+    debugShown_ = debug_;
+    painter_->present(win_);
     painter_->endFrame();
     if (!textWarned_ && !text_->error().empty()) {
         textWarned_ = true;

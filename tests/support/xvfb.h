@@ -32,6 +32,7 @@ public:
         while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         ok_ = !number.empty();
+        if (const char* d = std::getenv("DISPLAY")) before_ = d;
         if (ok_) setenv("DISPLAY", (":" + number).c_str(), 1);
     }
     ~Xvfb() {
@@ -39,10 +40,16 @@ public:
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        // Later tests in the same process must not meet a server that is gone.
+        if (ok_) {
+            if (before_.empty()) unsetenv("DISPLAY");
+            else setenv("DISPLAY", before_.c_str(), 1);
+        }
     }
     bool ok() const { return ok_; }
 
 private:
     pid_t pid_ = -1;
     bool ok_ = false;
+    std::string before_;
 };
