@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include <stb/stb_image.h>
 
@@ -33,63 +30,10 @@ void Atlas::releaseTextures() {
     }
 }
 
-namespace {
-
-// A page the cook wrote whole: a PNG of the size the index says, ending in
-// its IEND chunk. Pages are decoded when first drawn; this finds a truncated
-// one at start-up without decoding it.
-std::string checkPage(const std::string& path, int w, int h) {
-    int pw = 0, ph = 0, n = 0;
-    if (!stbi_info(path.c_str(), &pw, &ph, &n)) return path + ": not a PNG image (rebuild the th_atlas target)";
-    if (pw != w || ph != h) return path + ": not the size the atlas index gives (rebuild the th_atlas target)";
-    static const unsigned char iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    unsigned char tail[12] = {};
-    std::ifstream f(path, std::ios::binary);
-    f.seekg(-12, std::ios::end);
-    if (!f.read(reinterpret_cast<char*>(tail), 12) || std::memcmp(tail, iend, 12) != 0)
-        return path + ": truncated PNG image (rebuild the th_atlas target)";
-    return {};
-}
-
-}  // namespace
-
 bool Atlas::load(const std::string& dir, std::string& error) {
-    dir_ = dir;
-    std::ifstream f(dir + "/index.json");
-    if (!f) {
-        error = dir + "/index.json: no cooked atlas (build the th_atlas target, or set TH_ATLAS)";
-        return false;
-    }
-    auto j = nlohmann::json::parse(f, nullptr, false);
-    try {
-        if (j.is_discarded()) throw std::runtime_error("not JSON");
-        ppu_ = j.at("ppu").get<float>();
-        for (auto& p : j.at("pages")) {
-            Page& page = pages_.emplace_back();
-            page.file = p.at("file").get<std::string>();
-            page.w = p.at("w");
-            page.h = p.at("h");
-        }
-        for (auto& [key, s] : j.at("sprites").items()) {
-            AtlasSprite a;
-            a.page = s.at("page");
-            a.rect = {s.at("x"), s.at("y"), s.at("w"), s.at("h")};
-            a.size = {s.at("size")[0].get<float>(), s.at("size")[1].get<float>()};
-            if (a.page < 0 || size_t(a.page) >= pages_.size()) throw std::runtime_error("bad page for " + key);
-            sprites_.emplace(key, a);
-        }
-    } catch (const std::exception& e) {
-        error = dir + "/index.json: " + e.what();
-        return false;
-    }
-    for (auto& p : pages_)
-        if (error = checkPage(dir + "/" + p.file, p.w, p.h); !error.empty()) return false;
+    if (!index_.load(dir, error)) return false;
+    pages_ = std::vector<Page>(index_.pageCount());
     return true;
-}
-
-const AtlasSprite* Atlas::find(const std::string& key) const {
-    auto it = sprites_.find(key);
-    return it == sprites_.end() ? nullptr : &it->second;
 }
 
 bool Atlas::lockPixels(int page, void** pixels, int* pitch) {
@@ -128,7 +72,7 @@ void Atlas::prefetch(const std::vector<int>& pages) {
         if (i < 0 || size_t(i) >= pages_.size()) continue;
         Page& p = pages_[size_t(i)];
         if (p.tex || p.failed || p.pending.valid()) continue;
-        p.pending = std::async(std::launch::async, decode, dir_ + "/" + p.file);
+        p.pending = std::async(std::launch::async, decode, index_.pagePath(i));
     }
 }
 
@@ -144,7 +88,7 @@ SDL_Texture* Atlas::texture(SDL_Renderer* r, int page) {
     if (page < 0 || size_t(page) >= pages_.size()) return nullptr;
     Page& p = pages_[size_t(page)];
     if (p.tex || p.failed) return p.tex;
-    std::string path = dir_ + "/" + p.file;
+    std::string path = index_.pagePath(page);
     Pixels d = p.pending.valid() ? p.pending.get() : decode(path);
     if (!d.px) {
         p.failed = true;

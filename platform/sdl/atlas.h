@@ -7,18 +7,13 @@
 
 #include <future>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "../math.h"
+#include "../render/atlas_index.h"
 
 namespace th::sdl {
 
-struct AtlasSprite {
-    int page = 0;
-    SDL_Rect rect{};  // pixels in the page
-    Vec2 size{};      // world units
-};
+using render::AtlasSprite;
 
 // Where the atlas lives: TH_ATLAS if set, else the build tree's cooked folder.
 std::string defaultAtlasDir();
@@ -31,8 +26,8 @@ public:
     Atlas& operator=(const Atlas&) = delete;
 
     bool load(const std::string& dir, std::string& error);
-    float ppu() const { return ppu_; }
-    const AtlasSprite* find(const std::string& key) const;
+    float ppu() const { return index_.ppu(); }
+    const AtlasSprite* find(const std::string& key) const { return index_.find(key); }
     // The page's texture on this renderer, decoded on first use; null on failure.
     SDL_Texture* texture(SDL_Renderer* r, int page);
     // Starts decoding these pages at once, each on a thread of its own, so a
@@ -40,14 +35,14 @@ public:
     void prefetch(const std::vector<int>& pages);
     // The pages holding these art keys.
     std::vector<int> pagesOf(const std::vector<std::string>& artKeys) const;
-    int pageWidth(int page) const { return pages_[size_t(page)].w; }
-    int pageHeight(int page) const { return pages_[size_t(page)].h; }
+    int pageWidth(int page) const { return index_.pageWidth(page); }
+    int pageHeight(int page) const { return index_.pageHeight(page); }
     size_t pagesLoaded() const;
     // The decoded pixels (ARGB8888) of a page already drawn, on a software
     // renderer, where its texture is kept lockable; false elsewhere.
     bool lockPixels(int page, void** pixels, int* pitch);
     void unlockPixels(int page);
-    std::string pagePath(int page) const { return dir_ + "/" + pages_[size_t(page)].file; }
+    std::string pagePath(int page) const { return index_.pagePath(page); }
     // Frees every page texture; call before destroying their renderer.
     void releaseTextures();
     const std::string& lastError() const { return lastError_; }
@@ -59,18 +54,15 @@ private:
         std::string error;
     };
     static Pixels decode(const std::string& path);
+    // What this renderer made of each page of the index.
     struct Page {
-        std::string file;
         std::future<Pixels> pending;
-        int w = 0, h = 0;
         SDL_Texture* tex = nullptr;
         bool failed = false;
         bool lockable = false;
     };
-    std::string dir_;
-    float ppu_ = 170;
+    render::AtlasIndex index_;
     std::vector<Page> pages_;
-    std::unordered_map<std::string, AtlasSprite> sprites_;
     std::string lastError_;
 };
 

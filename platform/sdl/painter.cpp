@@ -331,8 +331,8 @@ void Painter::addSprite(Engine& e, const ObjectData& d, const Affine& world) {
     uint64_t texId = uint64_t(a->page) + 1;
     Vec2 size = s.sized ? s.size : a->size;
     float pw = float(atlas_.pageWidth(a->page)), ph = float(atlas_.pageHeight(a->page));
-    float U0 = float(a->rect.x) / pw, U1 = float(a->rect.x + a->rect.w) / pw;
-    float VT = float(a->rect.y) / ph, VB = float(a->rect.y + a->rect.h) / ph;
+    float U0 = float(a->x) / pw, U1 = float(a->x + a->w) / pw;
+    float VT = float(a->y) / ph, VB = float(a->y + a->h) / ph;
     if (s.flipX) std::swap(U0, U1);
     float left = -s.pivot.x * size.x, bottom = -s.pivot.y * size.y;
     SDL_Color c = toColor(s.color);
@@ -370,7 +370,7 @@ void Painter::addSprite(Engine& e, const ObjectData& d, const Affine& world) {
     SDL_FPoint p[4] = {v.toScreen(world.apply({left, bottom})), v.toScreen(world.apply({right, bottom})),
                        v.toScreen(world.apply({right, top})), v.toScreen(world.apply({left, top}))};
     SDL_FPoint t[4] = {{U0, VB}, {U1, VB}, {U1, VT}, {U0, VT}};
-    asImage(dr, p, t, a->page, a->rect, fx, fy);
+    asImage(dr, p, t, a->page, SDL_Rect{a->x, a->y, a->w, a->h}, fx, fy);
     seal(dr);
 }
 
@@ -415,8 +415,8 @@ void Painter::addParticles(Engine& e, uint32_t index, const ObjectData& d, const
         float hw = p.size * a->size.x / longest / 2, hh = p.size * a->size.y / longest / 2;
         Affine m = world * Affine::trs(p.pos, p.rot, {1, 1});
         size_t at = draws_.size();
-        quad(tex, uint64_t(a->page) + 1, m, -hw, -hh, hw, hh, float(a->rect.x) / pw, float(a->rect.y) / ph,
-             float(a->rect.x + a->rect.w) / pw, float(a->rect.y + a->rect.h) / ph, toColor(p.color));
+        quad(tex, uint64_t(a->page) + 1, m, -hw, -hh, hw, hh, float(a->x) / pw, float(a->y) / ph,
+             float(a->x + a->w) / pw, float(a->y + a->h) / ph, toColor(p.color));
         if (draws_.size() != at) seal(draws_.back());
     }
 }
