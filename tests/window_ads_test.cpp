@@ -118,7 +118,7 @@ protected:
     std::vector<bool> drawnRows(PreviewAds& ads) {
         SDL_SetRenderDrawColor(ren, 255, 255, 255, 255);
         SDL_RenderClear(ren);
-        ads.draw(*painter, th::sdl::fitViewport(W, H).shared());
+        ads.draw(*painter, th::sdl::fitViewport(W, H));
         painter->finish();
         SDL_RenderFlush(ren);
         std::vector<bool> rows(H, false);

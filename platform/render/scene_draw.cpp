@@ -12,6 +12,18 @@ namespace {
 
 float frac(float f) { return f - std::floor(f); }
 
+void collect(Engine& e, uint32_t index, const Affine& parent, std::vector<DrawItem>& out) {
+    ObjectData* d = e.core().handle(index).data();
+    if (!d || !d->activeSelf) return;
+    Affine world = parent * Affine::trs({d->localPos.x, d->localPos.y}, d->localRot, {d->localScale.x, d->localScale.y});
+    if (d->sprite || d->animation) out.push_back({d->sprite ? d->sprite->order : 0, d->seq, DrawItem::Sprite, index, world});
+    if (d->label && !d->label->text.empty()) out.push_back({d->label->order, d->seq, DrawItem::Label, index, world});
+    if (d->particles) out.push_back({d->particles->order, d->seq, DrawItem::Particles, index, world});
+    for (uint32_t c : d->children) collect(e, c, world, out);
+}
+
+}  // namespace
+
 const std::string* currentArt(const ObjectData& d, double now) {
     if (d.animation && !d.animation->playing.empty())
         if (const AnimClip* c = d.animation->clip(d.animation->playing); c && !c->frames.empty()) {
@@ -25,7 +37,15 @@ const std::string* currentArt(const ObjectData& d, double now) {
     return nullptr;
 }
 
-}  // namespace
+void collectDrawItems(Engine& e, std::vector<DrawItem>& out) {
+    out.clear();
+    for (uint32_t root : e.core().roots()) collect(e, root, Affine{}, out);
+    std::stable_sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.seq != b.seq) return a.seq < b.seq;
+        return a.kind < b.kind;
+    });
+}
 
 int labelPixels(float want) {
     want = std::max(4.0f, want);
@@ -34,19 +54,6 @@ int labelPixels(float want) {
 
 void SceneDraw::warnOnce(Engine& e, const std::string& key, const std::string& text) {
     if (warned_.insert(key).second) e.log().warn(text);
-}
-
-void SceneDraw::collect(Engine& e, uint32_t index, const Affine& parent) {
-    ObjectData* d = e.core().handle(index).data();
-    if (!d || !d->activeSelf) return;
-    Affine world = parent * Affine::trs({d->localPos.x, d->localPos.y}, d->localRot, {d->localScale.x, d->localScale.y});
-    if (d->sprite || d->animation) {
-        int order = d->sprite ? d->sprite->order : 0;
-        items_.push_back({order, d->seq, 0, index, world});
-    }
-    if (d->label && !d->label->text.empty()) items_.push_back({d->label->order, d->seq, 1, index, world});
-    if (d->particles) items_.push_back({d->particles->order, d->seq, 2, index, world});
-    for (uint32_t c : d->children) collect(e, c, world);
 }
 
 void SceneDraw::sprite(Engine& e, const ObjectData& d, const Affine& world, const AtlasIndex& atlas, SceneSink& sink) {
@@ -65,27 +72,9 @@ void SceneDraw::sprite(Engine& e, const ObjectData& d, const Affine& world, cons
     float left = -s.pivot.x * size.x, bottom = -s.pivot.y * size.y;
     Vec2 off = s.material.empty() ? Vec2{} : e.materialOffset(s.material);
     float fx = frac(off.x), fy = frac(off.y);
-    if (fx == 0 && fy == 0)
-        return sink.artQuad(a->page, world, left, bottom, left + size.x, bottom + size.y, U0, VT, U1, VB, s.color);
-    // A scrolled material: the texture repeats, shifted by the offset. The
-    // sprite is cut where the texture wraps, up to four pieces.
-    struct Seg {
-        float s0, s1, t0, t1;  // sprite fraction and texture fraction
-    };
-    Seg xs[2] = {{0, 1 - fx, fx, 1}, {1 - fx, 1, 0, fx}};
-    Seg ys[2] = {{0, 1 - fy, fy, 1}, {1 - fy, 1, 0, fy}};
-    for (auto& sx : xs) {
-        if (sx.s1 - sx.s0 <= 1e-6f) continue;
-        for (auto& sy : ys) {
-            if (sy.s1 - sy.s0 <= 1e-6f) continue;
-            float x0 = left + sx.s0 * size.x, x1 = left + sx.s1 * size.x;
-            float y0 = bottom + sy.s0 * size.y, y1 = bottom + sy.s1 * size.y;
-            float u0 = U0 + sx.t0 * (U1 - U0), u1 = U0 + sx.t1 * (U1 - U0);
-            // Texture rows run top-down; the sprite's t runs bottom-up.
-            float vb = VB + (VT - VB) * sy.t0, vt = VB + (VT - VB) * sy.t1;
-            sink.artQuad(a->page, world, x0, y0, x1, y1, u0, vt, u1, vb, s.color);
-        }
-    }
+    forEachArtPiece(left, bottom, size, U0, VT, U1, VB, fx, fy, [&](const ArtPiece& q) {
+        sink.artQuad(a->page, world, q.x0, q.y0, q.x1, q.y1, q.u0, q.vt, q.u1, q.vb, s.color);
+    });
 }
 
 void SceneDraw::particles(Engine& e, uint32_t index, const ObjectData& d, const Affine& world, const AtlasIndex& atlas,
@@ -109,18 +98,12 @@ void SceneDraw::particles(Engine& e, uint32_t index, const ObjectData& d, const 
 }
 
 void SceneDraw::draw(Engine& e, const AtlasIndex& atlas, const Viewport& v, SceneSink& sink) {
-    items_.clear();
-    for (uint32_t root : e.core().roots()) collect(e, root, Affine{});
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        if (a.order != b.order) return a.order < b.order;
-        if (a.seq != b.seq) return a.seq < b.seq;
-        return a.sub < b.sub;
-    });
+    collectDrawItems(e, items_);
     for (auto& it : items_) {
         const ObjectData& d = *e.core().handle(it.index).data();
-        if (it.sub == 0) {
+        if (it.kind == DrawItem::Sprite) {
             sprite(e, d, it.world, atlas, sink);
-        } else if (it.sub == 1) {
+        } else if (it.kind == DrawItem::Label) {
             const Label& l = *d.label;
             if (l.color.a <= 0 || l.size <= 0) continue;
             const Affine& w = it.world;

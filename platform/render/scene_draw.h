@@ -26,6 +26,50 @@ public:
     virtual bool label(const std::string& text, int px, float unitsPerPx, const Affine& world, Color c) = 0;
 };
 
+// One thing to draw: an object's sprite, label or particles, with its world
+// transform. Every backend draws the scene in this order.
+struct DrawItem {
+    enum Kind { Sprite, Label, Particles };
+    int order;
+    uint64_t seq;
+    Kind kind;
+    uint32_t index;
+    Affine world;
+};
+// The active objects' sprites, labels and particles in drawing order: sorting
+// order, then creation, then sprite before label before particles.
+void collectDrawItems(Engine& e, std::vector<DrawItem>& out);
+// The art a sprite shows now: its animation's frame, else its own art.
+const std::string* currentArt(const ObjectData& d, double now);
+
+// One piece of a sprite: local corners and texture coordinates (rows top-down).
+struct ArtPiece {
+    float x0, y0, x1, y1, u0, vt, u1, vb;
+};
+// A sprite of `size` from (left, bottom) showing atlas art at (U0, VT)-(U1, VB),
+// with its material scrolled by the fractions (fx, fy): the texture repeats, so
+// the sprite is cut where it wraps, in up to four pieces (one when unscrolled).
+template <class F>
+void forEachArtPiece(float left, float bottom, Vec2 size, float U0, float VT, float U1, float VB, float fx, float fy,
+                     F&& piece) {
+    if (fx == 0 && fy == 0) return piece(ArtPiece{left, bottom, left + size.x, bottom + size.y, U0, VT, U1, VB});
+    struct Seg {
+        float s0, s1, t0, t1;  // sprite fraction and texture fraction
+    };
+    Seg xs[2] = {{0, 1 - fx, fx, 1}, {1 - fx, 1, 0, fx}};
+    Seg ys[2] = {{0, 1 - fy, fy, 1}, {1 - fy, 1, 0, fy}};
+    for (auto& sx : xs) {
+        if (sx.s1 - sx.s0 <= 1e-6f) continue;
+        for (auto& sy : ys) {
+            if (sy.s1 - sy.s0 <= 1e-6f) continue;
+            // Texture rows run top-down; the sprite's t runs bottom-up.
+            piece(ArtPiece{left + sx.s0 * size.x, bottom + sy.s0 * size.y, left + sx.s1 * size.x,
+                           bottom + sy.s1 * size.y, U0 + sx.t0 * (U1 - U0), VB + (VT - VB) * sy.t1,
+                           U0 + sx.t1 * (U1 - U0), VB + (VT - VB) * sy.t0});
+        }
+    }
+}
+
 class SceneDraw {
 public:
     // Sends the scene's quads to the sink in drawing order. Art missing from
@@ -33,21 +77,13 @@ public:
     void draw(Engine& e, const AtlasIndex& atlas, const Viewport& v, SceneSink& sink);
 
 private:
-    struct Item {
-        int order;
-        uint64_t seq;
-        int sub;  // sprite, label, particles of one object
-        uint32_t index;
-        Affine world;
-    };
-    void collect(Engine& e, uint32_t index, const Affine& parent);
     void sprite(Engine& e, const ObjectData& d, const Affine& world, const AtlasIndex& atlas, SceneSink& sink);
     void particles(Engine& e, uint32_t index, const ObjectData& d, const Affine& world, const AtlasIndex& atlas,
                    SceneSink& sink);
     void warnOnce(Engine& e, const std::string& key, const std::string& text);
 
     EmitterTracker emitters_;
-    std::vector<Item> items_;
+    std::vector<DrawItem> items_;
     std::vector<ParticleSprite> parts_;
     std::set<std::string> warned_;
 };

@@ -21,6 +21,7 @@ struct Viewport {
     Vec2 toScreen(Vec2 world) const {
         return {float(x) + (world.x / viewWidth() + 0.5f) * float(w), float(y) + (0.5f - world.y / viewHeight()) * float(h)};
     }
+    bool operator==(const Viewport&) const = default;
 };
 // The letterboxed viewport for a render target of this size (Camera::fit).
 inline Viewport fitViewport(int targetW, int targetH) {

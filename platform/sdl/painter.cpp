@@ -21,19 +21,6 @@ SDL_Color toColor(const Color& c) {
 
 float frac(float f) { return f - std::floor(f); }
 
-const std::string* currentArt(const ObjectData& d, double now) {
-    if (d.animation && !d.animation->playing.empty())
-        if (const AnimClip* c = d.animation->clip(d.animation->playing); c && !c->frames.empty()) {
-            double t = std::max(0.0, now - d.animation->startedAt);
-            size_t n = c->frames.size();
-            size_t i = size_t(t * double(c->fps) + 1e-6);
-            i = c->loop ? i % n : std::min(i, n - 1);
-            return &c->frames[i];
-        }
-    if (d.sprite && !d.sprite->art.empty()) return &d.sprite->art;
-    return nullptr;
-}
-
 uint64_t mix(uint64_t h, const void* p, size_t n) {
     auto* b = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;  // FNV-1a
@@ -81,15 +68,16 @@ void mergeOverlapping(std::vector<SDL_Rect>& rs) {
 }  // namespace
 
 Viewport fitViewport(int w, int h) {
-    Camera::Area a = Camera::fit(w, h);
-    return {a.x, a.y, a.w, a.h};
+    Viewport v;
+    static_cast<render::Viewport&>(v) = render::fitViewport(w, h);
+    return v;
 }
 
 std::vector<std::string> artInView(Engine& e) {
     std::vector<std::string> out;
     for (Obj o : e.objects())
         if (const ObjectData* d = o.data(); d && o.active() && (d->sprite || d->animation))
-            if (const std::string* art = currentArt(*d, e.time()); art && (!d->sprite || d->sprite->color.a > 0))
+            if (const std::string* art = render::currentArt(*d, e.time()); art && (!d->sprite || d->sprite->color.a > 0))
                 out.push_back(*art);
     return out;
 }
@@ -108,19 +96,6 @@ Painter::~Painter() {
 
 void Painter::warnOnce(Engine& e, const std::string& key, const std::string& text) {
     if (warned_.insert(key).second) e.log().warn(text);
-}
-
-void Painter::collect(Engine& e, uint32_t index, const Affine& parent, std::vector<Item>& out) {
-    ObjectData* d = e.core().handle(index).data();
-    if (!d || !d->activeSelf) return;
-    Affine world = parent * Affine::trs({d->localPos.x, d->localPos.y}, d->localRot, {d->localScale.x, d->localScale.y});
-    if (d->sprite || d->animation) {
-        int order = d->sprite ? d->sprite->order : 0;
-        out.push_back({order, d->seq, 0, index, world});
-    }
-    if (d->label && !d->label->text.empty()) out.push_back({d->label->order, d->seq, 1, index, world});
-    if (d->particles) out.push_back({d->particles->order, d->seq, 2, index, world});
-    for (uint32_t c : d->children) collect(e, c, world, out);
 }
 
 void Painter::mesh(SDL_Texture* tex, uint64_t texId, const SDL_Vertex* v, int nv, const int* idx, int ni) {
@@ -322,7 +297,7 @@ void Painter::addSprite(Engine& e, const ObjectData& d, const Affine& world) {
     Sprite fallback;
     const Sprite& s = d.sprite ? *d.sprite : fallback;
     if (s.color.a <= 0) return;
-    const std::string* art = currentArt(d, e.time());
+    const std::string* art = render::currentArt(d, e.time());
     if (!art) return;
     const AtlasSprite* a = atlas_.find(*art);
     if (!a) return warnOnce(e, "art:" + *art, "no cooked art '" + *art + "' (object '" + d.name + "')");
@@ -339,30 +314,12 @@ void Painter::addSprite(Engine& e, const ObjectData& d, const Affine& world) {
     Vec2 off = s.material.empty() ? Vec2{} : e.materialOffset(s.material);
     float fx = frac(off.x), fy = frac(off.y);
     size_t at = draws_.size();
-    if (fx == 0 && fy == 0) quad(tex, texId, world, left, bottom, left + size.x, bottom + size.y, U0, VT, U1, VB, c);
-    else {
-        // A scrolled material: the texture repeats, shifted by the offset. The
-        // sprite is cut where the texture wraps, up to four pieces.
-        struct Seg {
-            float s0, s1, t0, t1;  // sprite fraction and texture fraction
-        };
-        Seg xs[2] = {{0, 1 - fx, fx, 1}, {1 - fx, 1, 0, fx}};
-        Seg ys[2] = {{0, 1 - fy, fy, 1}, {1 - fy, 1, 0, fy}};
-        bool first = true;
-        for (auto& sx : xs) {
-            if (sx.s1 - sx.s0 <= 1e-6f) continue;
-            for (auto& sy : ys) {
-                if (sy.s1 - sy.s0 <= 1e-6f) continue;
-                float x0 = left + sx.s0 * size.x, x1 = left + sx.s1 * size.x;
-                float y0 = bottom + sy.s0 * size.y, y1 = bottom + sy.s1 * size.y;
-                float u0 = U0 + sx.t0 * (U1 - U0), u1 = U0 + sx.t1 * (U1 - U0);
-                // Texture rows run top-down; the sprite's t runs bottom-up.
-                float vb = VB + (VT - VB) * sy.t0, vt = VB + (VT - VB) * sy.t1;
-                quad(tex, texId, world, x0, y0, x1, y1, u0, vt, u1, vb, c, !first);
-                first = false;
-            }
-        }
-    }
+    bool first = true;
+    render::forEachArtPiece(left, bottom, size, U0, VT, U1, VB, fx, fy, [&](const render::ArtPiece& q) {
+        // The pieces of a scrolled material are one draw.
+        quad(tex, texId, world, q.x0, q.y0, q.x1, q.y1, q.u0, q.vt, q.u1, q.vb, c, !first);
+        first = false;
+    });
     if (draws_.size() == at) return;  // wholly outside the view
     Draw& dr = draws_.back();
     Viewport& v = vp_;
@@ -378,10 +335,7 @@ void Painter::addLabel(Engine& e, const ObjectData& d, const Affine& world) {
     const Label& l = *d.label;
     if (l.color.a <= 0 || l.size <= 0) return;
     float scale = std::sqrt(std::abs(world.a * world.d - world.b * world.c));
-    // Font sizes in steps of about 9 %: a label that pulses or grows reuses a
-    // few fonts and textures instead of making new ones every frame.
-    float want = std::max(4.0f, l.size * vp_.pxPerUnit() * scale);
-    int px = int(std::lround(std::pow(1.09f, std::round(std::log(want) / std::log(1.09f)))));
+    int px = render::labelPixels(l.size * vp_.pxPerUnit() * scale);
     bool tooLarge = false;
     const TextCache::Entry* t = text_.get(l.text, px, false, &tooLarge);
     if (tooLarge)
@@ -429,17 +383,11 @@ void Painter::drawScene(Engine& e, const Viewport& v) {
     haveScene_ = true;
     view_ = vp_ = v;
     backdrop_ = toColor(e.backdrop());
-    items_.clear();
-    for (uint32_t root : e.core().roots()) collect(e, root, Affine{}, items_);
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        if (a.order != b.order) return a.order < b.order;
-        if (a.seq != b.seq) return a.seq < b.seq;
-        return a.sub < b.sub;
-    });
+    render::collectDrawItems(e, items_);
     for (auto& it : items_) {
         const ObjectData& d = *e.core().handle(it.index).data();
-        if (it.sub == 0) addSprite(e, d, it.world);
-        else if (it.sub == 1) addLabel(e, d, it.world);
+        if (it.kind == render::DrawItem::Sprite) addSprite(e, d, it.world);
+        else if (it.kind == render::DrawItem::Label) addLabel(e, d, it.world);
         else addParticles(e, it.index, d, it.world);
     }
     emitters_.endFrame();

@@ -32,6 +32,7 @@
 #include "atlas.h"
 #include "../render/overlay.h"
 #include "../render/particle_look.h"
+#include "../render/scene_draw.h"
 #include "../render/view.h"
 #include "text.h"
 
@@ -41,18 +42,13 @@ using render::EmitterTracker;
 using render::kPixelsPerUnit;
 using render::ParticleSprite;
 
-// The part of the render target the game draws into (pixels), seen through
-// the camera's rule for that shape.
-struct Viewport {
-    int x = 0, y = 0, w = 1280, h = 720;
-    float viewHeight() const { return Camera::viewHeightFor(w, h); }
-    float pxPerUnit() const { return float(h) / viewHeight(); }
-    float viewWidth() const { return viewHeight() * float(w) / float(h); }
+// The shared viewport, with screen points as SDL takes them.
+struct Viewport : render::Viewport {
     SDL_FPoint toScreen(Vec2 world) const {
-        return {float(x) + (world.x / viewWidth() + 0.5f) * float(w), float(y) + (0.5f - world.y / viewHeight()) * float(h)};
+        Vec2 p = render::Viewport::toScreen(world);
+        return {p.x, p.y};
     }
     bool operator==(const Viewport&) const = default;
-    render::Viewport shared() const { return {x, y, w, h}; }
 };
 // The letterboxed viewport for a render target of this size (Camera::fit).
 Viewport fitViewport(int targetW, int targetH);
@@ -106,13 +102,6 @@ public:
 private:
     static SDL_FRect sdlRect(const render::RectF& r) { return {r.x, r.y, r.w, r.h}; }
     static SDL_Color sdlColor(render::Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
-    struct Item {
-        int order;
-        uint64_t seq;
-        int sub;  // sprite, label, particles of one object
-        uint32_t index;
-        Affine world;
-    };
     // One draw of the list: a textured (or flat) mesh, and for upright atlas
     // art also the same picture as a copy of scaled art (`image`).
     struct Draw {
@@ -144,7 +133,6 @@ private:
         std::list<ScaledKey>::iterator lru;
     };
 
-    void collect(Engine& e, uint32_t index, const Affine& parent, std::vector<Item>& out);
     void addSprite(Engine& e, const ObjectData& d, const Affine& world);
     void addLabel(Engine& e, const ObjectData& d, const Affine& world);
     void addParticles(Engine& e, uint32_t index, const ObjectData& d, const Affine& world);
@@ -170,7 +158,7 @@ private:
     TextCache& text_;
     bool software_ = false;
     EmitterTracker emitters_;
-    std::vector<Item> items_;
+    std::vector<render::DrawItem> items_;
     std::vector<ParticleSprite> parts_;
     std::set<std::string> warned_;
 

@@ -334,7 +334,7 @@ bool SdlWindow::frame() {
 
 void SdlWindow::present(Engine& e) {
     painter_->drawScene(e, view_);
-    ads_->draw(*painter_, view_.shared());
+    ads_->draw(*painter_, view_);
     // The overlay is drawn over the finished frame: the frames with it and the
     // one after it are drawn whole.
     if (debug_ || debugShown_) painter_->invalidate();
