@@ -18,24 +18,11 @@
 
 #ifdef TH_HAVE_SDL
 #include "platform/sdl/atlas.h"
+#include "support/run_game.h"
 #endif
 
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out;  // stdout and stderr together
-};
-
-Outcome run(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " " + TH_TINYHANDS + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int rc = pclose(p);
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, out};
-}
 
 // One name per run: other checkouts may run these tests at the same time.
 std::filesystem::path runPath(const std::string& name) {

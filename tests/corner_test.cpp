@@ -28,6 +28,7 @@
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
 #include "tools/monkey/monkey.h"
+#include "support/run_game.h"
 
 namespace {
 
@@ -407,19 +408,6 @@ TEST_F(Corner, TheIconsStayOutOfTheChildsWay) {
     EXPECT_TRUE(calls("gate").empty()) << "the player never opened the gate";
 }
 
-struct Outcome {
-    int code;
-    std::string out;
-};
-
-Outcome run(const std::string& args) {
-    FILE* p = popen((std::string(TH_TINYHANDS) + " " + args + " 2>&1").c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int rc = pclose(p);
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, out};
-}
 
 nlohmann::json lastDump(const std::string& out) {
     nlohmann::json j;

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include "support/run_game.h"
 
 namespace {
 
@@ -35,19 +36,6 @@ std::string between(const std::string& text, const std::string& from, const std:
     return b == std::string::npos ? "" : text.substr(a, b - a);
 }
 
-struct Outcome {
-    int code;
-    std::string out;
-};
-
-Outcome run(const std::string& args) {
-    FILE* p = popen((std::string(TH_TINYHANDS) + " " + args + " 2>&1").c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int rc = pclose(p);
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, out};
-}
 
 std::string scratchFile(const std::string& name, const std::string& text) {
     std::string path = ::testing::TempDir() + name + "-" + std::to_string(getpid());
