@@ -78,6 +78,7 @@ std::string assetsWithIndex(const std::string& name, const std::string& indexTex
 
 TEST(Cli, ErrorsAreOneClearMessageWithADocumentedCode) {
     std::string bad = writeScript("bad.txt", "wait 1\nfly away\n");
+    std::string tooSoon = writeScript("too-soon.txt", "autoplay 7 2\n");
     Scratch scratch;
     std::string badIndex = scratch(assetsWithIndex("bad-index", "{\"scenes\": ["));
     std::string farIndex = "{\"scenes\": [\"menu.json\"";
@@ -99,6 +100,7 @@ TEST(Cli, ErrorsAreOneClearMessageWithADocumentedCode) {
         {"missing script", "--headless --script /nonexistent/s.txt", 2, "cannot read script"},
         {"script is a folder", "--headless --script " + ::testing::TempDir(), 2, "it is a folder"},
         {"bad script line", "--headless --script " + bad, 1, "line 2: unknown command 'fly'"},
+        {"autoplay out of time", "--headless --script " + tooSoon, 1, "line 1: autoplay did not reach scene 7 within 2 s"},
         // Every number whole, finite and in range.
         {"infinite time", "--headless --at inf", 2, "--at needs game times"},
         {"time past any session", "--headless --at 1e300", 2, "--at needs game times"},
