@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <stb/stb_image.h>
 
@@ -18,8 +19,10 @@ std::string defaultAtlasDir() {
 
 Atlas::~Atlas() {
     releaseTextures();
-    for (auto& p : pages_)
+    for (auto& p : pages_) {
         if (p.pending.valid()) stbi_image_free(p.pending.get().px);
+        stbi_image_free(p.pixels.px);
+    }
 }
 
 void Atlas::releaseTextures() {
@@ -37,17 +40,29 @@ bool Atlas::load(const std::string& dir, std::string& error) {
 }
 
 bool Atlas::lockPixels(int page, void** pixels, int* pitch) {
-    if (page < 0 || size_t(page) >= pages_.size()) return false;
+    if (!decoded(page)) return false;
     Page& p = pages_[size_t(page)];
-    return p.tex && p.lockable && SDL_LockTexture(p.tex, nullptr, pixels, pitch) == 0;
+    if (p.tex) return p.lockable && SDL_LockTexture(p.tex, nullptr, pixels, pitch) == 0;
+    *pixels = p.pixels.px;
+    *pitch = p.pixels.w * 4;
+    return true;
 }
 
-void Atlas::unlockPixels(int page) { SDL_UnlockTexture(pages_[size_t(page)].tex); }
+void Atlas::unlockPixels(int page) {
+    if (SDL_Texture* t = pages_[size_t(page)].tex) SDL_UnlockTexture(t);
+}
 
-size_t Atlas::pagesLoaded() const {
-    size_t n = 0;
-    for (auto& p : pages_) n += p.tex != nullptr;
-    return n;
+bool Atlas::decoded(int page) {
+    if (page < 0 || size_t(page) >= pages_.size()) return false;
+    Page& p = pages_[size_t(page)];
+    if (p.tex || p.pixels.px) return true;
+    if (p.failed) return false;
+    p.pixels = p.pending.valid() ? p.pending.get() : decode(index_.pagePath(page));
+    if (!p.pixels.px) {
+        p.failed = true;
+        lastError_ = p.pixels.error;
+    }
+    return !p.failed;
 }
 
 Atlas::Pixels Atlas::decode(const std::string& path) {
@@ -71,7 +86,7 @@ void Atlas::prefetch(const std::vector<int>& pages) {
     for (int i : pages) {
         if (i < 0 || size_t(i) >= pages_.size()) continue;
         Page& p = pages_[size_t(i)];
-        if (p.tex || p.failed || p.pending.valid()) continue;
+        if (p.tex || p.pixels.px || p.failed || p.pending.valid()) continue;
         p.pending = std::async(std::launch::async, decode, index_.pagePath(i));
     }
 }
@@ -87,16 +102,9 @@ std::vector<int> Atlas::pagesOf(const std::vector<std::string>& artKeys) const {
 SDL_Texture* Atlas::texture(SDL_Renderer* r, int page) {
     if (page < 0 || size_t(page) >= pages_.size()) return nullptr;
     Page& p = pages_[size_t(page)];
-    if (p.tex || p.failed) return p.tex;
-    std::string path = index_.pagePath(page);
-    Pixels d = p.pending.valid() ? p.pending.get() : decode(path);
-    if (!d.px) {
-        p.failed = true;
-        lastError_ = d.error;
-        return nullptr;
-    }
-    int w = d.w, h = d.h;
-    unsigned char* px = d.px;
+    if (p.tex || !decoded(page)) return p.tex;
+    int w = p.pixels.w, h = p.pixels.h;
+    unsigned char* px = std::exchange(p.pixels.px, nullptr);
     // On the software renderer a streaming texture is a plain surface that can
     // be read back for scaling at no cost; elsewhere it would keep a second copy.
     SDL_RendererInfo info{};
@@ -109,7 +117,7 @@ SDL_Texture* Atlas::texture(SDL_Renderer* r, int page) {
         SDL_SetTextureScaleMode(p.tex, SDL_ScaleModeLinear);
     } else {
         p.failed = true;
-        lastError_ = path + ": " + SDL_GetError();
+        lastError_ = index_.pagePath(page) + ": " + SDL_GetError();
     }
     stbi_image_free(px);
     return p.tex;

@@ -30,6 +30,10 @@ public:
     const AtlasSprite* find(const std::string& key) const { return index_.find(key); }
     // The page's texture on this renderer, decoded on first use; null on failure.
     SDL_Texture* texture(SDL_Renderer* r, int page);
+    // Whether the page decodes, waiting for it if it is on its way; the
+    // software path scales its art from the pixels and makes a texture only
+    // for what SDL itself must draw from the page.
+    bool decoded(int page);
     // Starts decoding these pages at once, each on a thread of its own, so a
     // first frame waits for the slowest of them rather than for all in turn.
     void prefetch(const std::vector<int>& pages);
@@ -37,9 +41,9 @@ public:
     std::vector<int> pagesOf(const std::vector<std::string>& artKeys) const;
     int pageWidth(int page) const { return index_.pageWidth(page); }
     int pageHeight(int page) const { return index_.pageHeight(page); }
-    size_t pagesLoaded() const;
-    // The decoded pixels (ARGB8888) of a page already drawn, on a software
-    // renderer, where its texture is kept lockable; false elsewhere.
+    // The decoded pixels (ARGB8888) of a page: its own until a texture takes
+    // them, then the texture's on a software renderer, where it is kept
+    // lockable; false elsewhere or when the page does not decode.
     bool lockPixels(int page, void** pixels, int* pitch);
     void unlockPixels(int page);
     std::string pagePath(int page) const { return index_.pagePath(page); }
@@ -57,6 +61,7 @@ private:
     // What this renderer made of each page of the index.
     struct Page {
         std::future<Pixels> pending;
+        Pixels pixels;  // decoded and not yet in a texture
         SDL_Texture* tex = nullptr;
         bool failed = false;
         bool lockable = false;

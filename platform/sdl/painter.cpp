@@ -301,8 +301,8 @@ void Painter::addSprite(Engine& e, const ObjectData& d, const Affine& world) {
     if (!art) return;
     const AtlasSprite* a = atlas_.find(*art);
     if (!a) return warnOnce(e, "art:" + *art, "no cooked art '" + *art + "' (object '" + d.name + "')");
-    SDL_Texture* tex = atlas_.texture(r_, a->page);
-    if (!tex) return warnOnce(e, "page:" + std::to_string(a->page), atlas_.lastError());
+    SDL_Texture* tex = nullptr;
+    if (!pageTexture(a->page, tex)) return warnOnce(e, "page:" + std::to_string(a->page), atlas_.lastError());
     uint64_t texId = uint64_t(a->page) + 1;
     Vec2 size = s.sized ? s.size : a->size;
     float pw = float(atlas_.pageWidth(a->page)), ph = float(atlas_.pageHeight(a->page));
@@ -362,8 +362,8 @@ void Painter::addParticles(Engine& e, uint32_t index, const ObjectData& d, const
             warnOnce(e, std::string("art:") + p.art, std::string("no cooked particle art '") + p.art + "'");
             continue;
         }
-        SDL_Texture* tex = atlas_.texture(r_, a->page);
-        if (!tex) continue;
+        SDL_Texture* tex = nullptr;
+        if (!pageTexture(a->page, tex)) continue;
         float pw = float(atlas_.pageWidth(a->page)), ph = float(atlas_.pageHeight(a->page));
         float longest = std::max(a->size.x, a->size.y);
         float hw = p.size * a->size.x / longest / 2, hh = p.size * a->size.y / longest / 2;
@@ -437,20 +437,29 @@ float Painter::text(const std::string& s, float cx, float cy, int px, SDL_Color 
     return float(t->w);
 }
 
+// On the software renderer a page's texture is made only when SDL draws from
+// it (`tex` stays null until then); its upright art is scaled from the pixels.
+bool Painter::pageTexture(int page, SDL_Texture*& tex) {
+    if (software_) return atlas_.decoded(page);
+    return (tex = atlas_.texture(r_, page)) != nullptr;
+}
+
 // Meshes of draws [from, to) in as few calls as their textures allow.
 void Painter::drawMeshes(size_t from, size_t to) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     for (size_t i = from; i < to;) {
         size_t j = i + 1;
-        while (j < to && draws_[j].tex == draws_[i].tex && draws_[j].firstIndex == draws_[j - 1].firstIndex + draws_[j - 1].indices)
+        while (j < to && draws_[j].texId == draws_[i].texId && draws_[j].firstIndex == draws_[j - 1].firstIndex + draws_[j - 1].indices)
             ++j;
         int n = draws_[j - 1].firstIndex + draws_[j - 1].indices - draws_[i].firstIndex;
+        SDL_Texture* tex = draws_[i].tex;
+        if (!tex && isPage(draws_[i].texId) && !(tex = atlas_.texture(r_, int(draws_[i].texId) - 1))) n = 0;
         if (n > 0) {
             // SDL looks at every vertex it is given: hand it this batch's only.
             int v0 = draws_[i].firstVert, nv = draws_[j - 1].firstVert + draws_[j - 1].verts - v0;
             batchIndices_.resize(size_t(n));
             for (int k = 0; k < n; ++k) batchIndices_[size_t(k)] = indices_[size_t(draws_[i].firstIndex + k)] - v0;
-            SDL_RenderGeometry(r_, draws_[i].tex, verts_.data() + v0, nv, batchIndices_.data(), n);
+            SDL_RenderGeometry(r_, tex, verts_.data() + v0, nv, batchIndices_.data(), n);
             ++batches_;
         }
         i = j;
@@ -758,7 +767,7 @@ void Painter::dumpText(const TextCache::Entry& t) {
 // above would draw.
 void Painter::dumpFrame() {
     for (auto& d : draws_)
-        if (d.texId && d.texId < 0xff && dumpedTex_.insert(d.texId).second)
+        if (isPage(d.texId) && dumpedTex_.insert(d.texId).second)
             std::fprintf(dump_, "tex %llu %s\n", static_cast<unsigned long long>(d.texId),
                          atlas_.pagePath(int(d.texId) - 1).c_str());
     std::fprintf(dump_, "frame %d %d %d %d %d %d %d\n", view_.x, view_.y, view_.w, view_.h, backdrop_.r, backdrop_.g,

@@ -105,7 +105,7 @@ private:
     // One draw of the list: a textured (or flat) mesh, and for upright atlas
     // art also the same picture as a copy of scaled art (`image`).
     struct Draw {
-        SDL_Texture* tex = nullptr;
+        SDL_Texture* tex = nullptr;  // null for atlas art on the software renderer: see pageTexture()
         uint64_t texId = 0;  // what the texture holds: atlas page + 1, or a text entry's id
         int firstVert = 0, verts = 0, firstIndex = 0, indices = 0;
         SDL_Color color{255, 255, 255, 255};
@@ -141,6 +141,8 @@ private:
               float v0, float u1, float v1, SDL_Color c, bool join = false);
     void mesh(SDL_Texture* tex, uint64_t texId, const SDL_Vertex* v, int nv, const int* idx, int ni);
     void seal(Draw& d);
+    bool pageTexture(int page, SDL_Texture*& tex);
+    static bool isPage(uint64_t texId) { return texId && texId < 0xff; }
     // The upright art of a sprite as an image draw, when it is one.
     bool asImage(Draw& d, const SDL_FPoint* p, const SDL_FPoint* t, int page, SDL_Rect src, float fx, float fy);
     static ScaledKey keyOf(const Draw& d);
