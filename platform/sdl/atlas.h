@@ -39,6 +39,7 @@ public:
     void prefetch(const std::vector<int>& pages);
     // The pages holding these art keys.
     std::vector<int> pagesOf(const std::vector<std::string>& artKeys) const;
+    size_t pageCount() const { return index_.pageCount(); }
     int pageWidth(int page) const { return index_.pageWidth(page); }
     int pageHeight(int page) const { return index_.pageHeight(page); }
     // The decoded pixels (ARGB8888) of a page: its own until a texture takes

@@ -9,6 +9,7 @@
 // are one world unit). Pages are PNG files; the index is index.json.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +158,51 @@ void collectSceneArt(const json& j, std::set<std::string>& keys) {
     }
 }
 
+// A page as PNG: straight RGBA, as cairo writes it, but every row unfiltered
+// and at zlib's highest level. Flat colours and clear pixels pack smaller so
+// than with the usual per-row filters, and the game decodes such a page
+// faster (no filter to undo).
+bool writePage(cairo_surface_t* surf, const std::string& path) {
+    int w = cairo_image_surface_get_width(surf), h = cairo_image_surface_get_height(surf);
+    int stride = cairo_image_surface_get_stride(surf);
+    const unsigned char* data = cairo_image_surface_get_data(surf);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<unsigned char> row(size_t(w) * 4);
+    bool ok = info != nullptr;
+    if (ok && setjmp(png_jmpbuf(png))) ok = false;
+    else if (ok) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_level(png, 9);
+        png_write_info(png, info);
+        for (int y = 0; y < h; ++y) {
+            auto* src = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+            for (int x = 0; x < w; ++x) {
+                // cairo's own unpremultiplying, so the pixels are those it wrote.
+                uint32_t px = src[x], a = px >> 24;
+                unsigned char* d = &row[size_t(x) * 4];
+                if (a == 0) {
+                    d[0] = d[1] = d[2] = d[3] = 0;
+                    continue;
+                }
+                d[0] = static_cast<unsigned char>((((px >> 16) & 0xff) * 255 + a / 2) / a);
+                d[1] = static_cast<unsigned char>((((px >> 8) & 0xff) * 255 + a / 2) / a);
+                d[2] = static_cast<unsigned char>(((px & 0xff) * 255 + a / 2) / a);
+                d[3] = static_cast<unsigned char>(a);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, info);
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0 && ok;
+}
+
 std::string fileSafe(std::string s) {
     for (char& c : s)
         if (c == '/') c = '_';
@@ -246,7 +292,7 @@ int main(int argc, char** argv) {
                 if (a->page == int(p)) blit(surf, *a);
             cairo_surface_mark_dirty(surf);
             std::string path = outDir + "/" + pg.file;
-            if (cairo_surface_write_to_png(surf, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+            if (!writePage(surf, path)) {
                 cairo_surface_destroy(surf);
                 return fail("cannot write " + path), 1;
             }
