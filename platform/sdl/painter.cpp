@@ -482,12 +482,12 @@ const Painter::Scaled* Painter::scaled(const Draw& d) {
 
 // Scales the art of the frame's image draws not scaled before, each on a
 // thread of its own: a new scene's first frame has dozens of them. Only the
-// stretching and turning run there; SDL's renderer is only called from here.
+// stretching and turning run there; SDL's renderer is only called from here,
+// which makes each job's texture while the threads scale those already made.
 void Painter::scaleMissing() {
     struct Job {
         ScaledKey key;
         SDL_Surface* page = nullptr;  // its own view of the page's pixels
-        SDL_Surface* mid = nullptr;   // the art stretched, still upright
         SDL_Texture* tex = nullptr;
         void* out = nullptr;
         int pitch = 0;
@@ -509,44 +509,57 @@ void Painter::scaleMissing() {
             locked.push_back({d.page, {px, pitch}});
             lk = locked.end() - 1;
         }
-        bool swap = d.orient & 1;
         Job j;
         j.key = key;
         j.page = SDL_CreateRGBSurfaceWithFormatFrom(lk->second.first, atlas_.pageWidth(d.page), atlas_.pageHeight(d.page),
                                                     32, lk->second.second, SDL_PIXELFORMAT_ARGB8888);
-        j.mid = SDL_CreateRGBSurfaceWithFormat(0, swap ? d.dst.h : d.dst.w, swap ? d.dst.w : d.dst.h, 32,
-                                               SDL_PIXELFORMAT_ARGB8888);
-        j.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.dst.w, d.dst.h);
-        if (j.tex && SDL_LockTexture(j.tex, nullptr, &j.out, &j.pitch) != 0) j.out = nullptr;
         jobs.push_back(j);
     }
     auto work = [](Job& j) {
-        if (!j.page || !j.mid || !j.out) return;
+        if (!j.page || !j.out) return;
         SDL_Rect src{j.key.x, j.key.y, j.key.w, j.key.h};
-        if (SDL_SoftStretchLinear(j.page, &src, j.mid, nullptr) != 0) return;
         bool swap = j.key.orient & 1, right0 = j.key.orient & 2, bottom0 = j.key.orient & 4;
         int W = j.key.dw, H = j.key.dh;
-        uint32_t all = 0xffffffffu;
-        for (int y = 0; y < j.mid->h; ++y) {
-            auto* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(j.mid->pixels) + y * j.mid->pitch);
-            for (int x = 0; x < j.mid->w; ++x) {
-                // The art's (x, y) on screen, from the corner its top-left lands on.
-                int ax = swap ? y : x, ay = swap ? x : y;
-                int dx = right0 ? W - 1 - ax : ax, dy = bottom0 ? H - 1 - ay : ay;
-                reinterpret_cast<uint32_t*>(static_cast<char*>(j.out) + dy * j.pitch)[dx] = row[x];
-                all &= row[x];
+        // Upright art is stretched straight into its texture; turned art first
+        // into a picture of its own, then turned on the way in.
+        SDL_Surface* mid = j.key.orient == 0
+                               ? SDL_CreateRGBSurfaceWithFormatFrom(j.out, W, H, 32, j.pitch, SDL_PIXELFORMAT_ARGB8888)
+                               : SDL_CreateRGBSurfaceWithFormat(0, swap ? H : W, swap ? W : H, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!mid) return;
+        if (SDL_SoftStretchLinear(j.page, &src, mid, nullptr) == 0) {
+            uint32_t all = 0xffffffffu;
+            for (int y = 0; y < mid->h; ++y) {
+                auto* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(mid->pixels) + y * mid->pitch);
+                for (int x = 0; x < mid->w; ++x) {
+                    all &= row[x];
+                    if (j.key.orient == 0) continue;
+                    // The art's (x, y) on screen, from the corner its top-left lands on.
+                    int ax = swap ? y : x, ay = swap ? x : y;
+                    int dx = right0 ? W - 1 - ax : ax, dy = bottom0 ? H - 1 - ay : ay;
+                    reinterpret_cast<uint32_t*>(static_cast<char*>(j.out) + dy * j.pitch)[dx] = row[x];
+                }
             }
+            j.all = all;
+            j.ok = true;
         }
-        j.all = all;
-        j.ok = true;
+        SDL_FreeSurface(mid);
     };
-    std::atomic<size_t> next{0};
+    std::atomic<size_t> next{0}, made{0};
     auto worker = [&] {
-        for (size_t i; (i = next++) < jobs.size();) work(jobs[i]);
+        for (size_t i; (i = next++) < jobs.size();) {
+            for (size_t m; (m = made.load()) <= i;) made.wait(m);
+            work(jobs[i]);
+        }
     };
     std::vector<std::thread> threads;
     size_t helpers = std::min<size_t>(jobs.size() / 2, std::max(1u, std::thread::hardware_concurrency()) - 1);
     for (size_t t = 0; t < std::min<size_t>(helpers, 7); ++t) threads.emplace_back(worker);
+    for (auto& j : jobs) {
+        j.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, j.key.dw, j.key.dh);
+        if (j.tex && SDL_LockTexture(j.tex, nullptr, &j.out, &j.pitch) != 0) j.out = nullptr;
+        made.fetch_add(1);
+        made.notify_all();
+    }
     worker();
     for (auto& t : threads) t.join();
     for (auto& l : locked) atlas_.unlockPixels(l.first);
@@ -560,7 +573,6 @@ void Painter::scaleMissing() {
         } else if (j.tex) {
             SDL_DestroyTexture(j.tex);
         }
-        if (j.mid) SDL_FreeSurface(j.mid);
         if (j.page) SDL_FreeSurface(j.page);
         lru_.push_front(j.key);
         s.lru = lru_.begin();
