@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "../app_loop.h"
 #include "../engine.h"
@@ -37,24 +39,28 @@ namespace th::sdl {
 
 namespace {
 
-// Without a session bus named, the D-Bus library SDL opens at start-up starts
-// `dbus-launch` to make one: a process the player never asked for. "disabled:"
-// makes that attempt fail at once; SDL does not try again in this process.
-// The variable is unset again afterwards, so that what the player does start
-// (a store page through the gate) meets the system's usual environment.
-class NoBusAutolaunch {
+// An environment variable set while SDL starts, then put back as it was.
+class EnvWhileSdlStarts {
 public:
-    NoBusAutolaunch() : set_(!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
-        if (set_) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    EnvWhileSdlStarts(const char* name, const char* value, bool onlyIfUnset) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        set_ = !(onlyIfUnset && had_);
+        if (set_) setenv(name, value, 1);
     }
-    ~NoBusAutolaunch() {
-        if (set_) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ~EnvWhileSdlStarts() {
+        if (!set_) return;
+        if (had_) setenv(name_, old_.c_str(), 1);
+        else unsetenv(name_);
     }
-    NoBusAutolaunch(const NoBusAutolaunch&) = delete;
-    NoBusAutolaunch& operator=(const NoBusAutolaunch&) = delete;
+    EnvWhileSdlStarts(const EnvWhileSdlStarts&) = delete;
+    EnvWhileSdlStarts& operator=(const EnvWhileSdlStarts&) = delete;
 
 private:
-    bool set_;
+    const char* name_;
+    std::string old_;
+    bool had_ = false, set_ = false;
 };
 
 // Without a render node there is no GPU: OpenGL would be rasterised on the
@@ -165,9 +171,23 @@ int SdlWindow::init() {
         return 3;
     }
 #endif
+    // The font is checked while SDL opens the window.
+    const std::string& assets = engine_.config().assetsDir;
+    std::future<std::string> fontFault = std::async(std::launch::async, checkFont, fontPath(assets));
     int initFailed;
     {
-        NoBusAutolaunch noBus;
+        // Without a session bus named, the D-Bus library SDL opens at start-up
+        // starts `dbus-launch` to make one: a process the player never asked
+        // for. "disabled:" makes that attempt fail at once; SDL does not try
+        // again in this process. Unset again afterwards, so that what the
+        // player does start (a store page through the gate) meets the
+        // system's usual environment.
+        EnvWhileSdlStarts noBus("DBUS_SESSION_BUS_ADDRESS", "disabled:", true);
+        // The game takes no typed text, yet SDL opens X's input method in the
+        // user's locale, and for a UTF-8 one that parses a 500 KB table of
+        // compose sequences: about 14 ms of a start here. In the C locale the
+        // table is Latin-1's. Keys (Back, F11) do not go through it.
+        EnvWhileSdlStarts plainLocale("LC_ALL", "C", false);
         initFailed = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
     if (initFailed != 0) {
@@ -202,8 +222,7 @@ int SdlWindow::init() {
         return 3;
     }
 
-    const std::string& assets = engine_.config().assetsDir;
-    std::string err = checkFont(fontPath(assets));
+    std::string err = fontFault.get();
     if (err.empty() && !atlasOk_) err = atlasErr_;
     if (!err.empty()) {
         std::cerr << "tinyhands: " << err << "\n";
