@@ -336,3 +336,25 @@ TEST_F(Render, QuarterTurnsTurnTheArtAndDoNotMirrorIt) {
 }
 
 }  // namespace
+
+// Labels wholly outside the view are not drawn (their text is never made);
+// one that reaches into the view from outside is drawn, its visible part whole.
+TEST_F(Render, ALabelReachingIntoTheViewFromOutsideIsDrawn) {
+    engine->core().setSceneInfo(0, "t", {1, 1, 1, 1});
+    float edge = th::sdl::fitViewport(W, H).viewWidth() / 2;
+    for (float x : {edge + 1.2f, edge + 30.0f}) {  // reaching in, and parked far away
+        th::Obj o = engine->create("word");
+        o.setLocalPosition({x, 0, 0});
+        th::Label l;
+        l.text = "WWWWWWWWWW";
+        l.size = 1;
+        l.color = {0, 0, 0, 1};
+        o.data()->label = l;
+    }
+    shoot();
+    SDL_FPoint from = th::sdl::fitViewport(W, H).toScreen({edge - 1.5f, 0.4f});
+    int dark = 0;
+    for (int y = int(from.y); y < H / 2 + 20; ++y)
+        for (int x = int(from.x); x < W; ++x) dark += pixel(x, y).r < 128;
+    EXPECT_GT(dark, 200);
+}

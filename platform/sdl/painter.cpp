@@ -336,6 +336,21 @@ void Painter::addLabel(Engine& e, const ObjectData& d, const Affine& world) {
     if (l.color.a <= 0 || l.size <= 0) return;
     float scale = std::sqrt(std::abs(world.a * world.d - world.b * world.c));
     int px = render::labelPixels(l.size * vp_.pxPerUnit() * scale);
+    // A label parked well outside the view (a dialog waiting off screen) is
+    // not drawn at all, so its text is not made: a first frame need not pay
+    // for it. Measured text is cheap; the margin leaves SDL's rounding alone.
+    if (long tw = 0, th = 0; text_.extent(l.text, px, false, tw, th)) {
+        float k = l.size / float(px), hw = float(tw) * k, hh = float(th) * k;  // twice the half sizes
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (Vec2 c : {Vec2{-hw, -hh}, Vec2{hw, -hh}, Vec2{hw, hh}, Vec2{-hw, hh}}) {
+            SDL_FPoint q = vp_.toScreen(world.apply(c));
+            x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+        }
+        constexpr float kMargin = 4;
+        if (x1 < float(vp_.x) - kMargin || y1 < float(vp_.y) - kMargin || x0 > float(vp_.x + vp_.w) + kMargin ||
+            y0 > float(vp_.y + vp_.h) + kMargin)
+            return;
+    }
     bool tooLarge = false;
     const TextCache::Entry* t = text_.get(l.text, px, false, &tooLarge);
     if (tooLarge)

@@ -112,6 +112,18 @@ bool measure(TTF_Font* f, const std::string& text, long& w, long& h) {
 
 }  // namespace
 
+bool TextCache::extent(const std::string& text, int px, bool bold, long& w, long& h) {
+    if (text.empty()) return false;
+    px = std::clamp(px, 4, 400);
+    if (auto it = cache_.find(Key{text, px, bold}); it != cache_.end()) {
+        w = it->second.e.w;
+        h = it->second.e.h;
+        return it->second.e.tex != nullptr;  // made before, or known not to be
+    }
+    TTF_Font* f = font(px, bold);
+    return f && measure(f, text, w, h);
+}
+
 const TextCache::Entry* TextCache::get(const std::string& text, int px, bool bold, bool* tooLarge) {
     if (tooLarge) *tooLarge = false;
     if (text.empty()) return nullptr;

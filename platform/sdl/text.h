@@ -35,6 +35,9 @@ public:
     // or when the text would need a texture above kMaxSide or kMaxPixels (then
     // `tooLarge` is set, for the caller to say so).
     const Entry* get(const std::string& text, int px, bool bold = false, bool* tooLarge = nullptr);
+    // The size get() makes of the text, without making it; false when the
+    // font cannot say (then nothing is known).
+    bool extent(const std::string& text, int px, bool bold, long& w, long& h);
     // No real text comes near these; a hostile one would take gigabytes.
     static constexpr int kMaxSide = 8192;
     static constexpr long kMaxPixels = 16L << 20;
