@@ -171,9 +171,8 @@ int SdlWindow::init() {
         return 3;
     }
 #endif
-    // The font is checked while SDL opens the window.
     const std::string& assets = engine_.config().assetsDir;
-    std::future<std::string> fontFault = std::async(std::launch::async, checkFont, fontPath(assets));
+    std::future<std::string> fontFault;
     int initFailed;
     {
         // Without a session bus named, the D-Bus library SDL opens at start-up
@@ -188,7 +187,11 @@ int SdlWindow::init() {
         // compose sequences: about 14 ms of a start here. In the C locale the
         // table is Latin-1's. Keys (Back, F11) do not go through it.
         EnvWhileSdlStarts plainLocale("LC_ALL", "C", false);
+        // The font is checked meanwhile; FreeType reads the environment, so
+        // the check ends before the variables are put back.
+        fontFault = std::async(std::launch::async, checkFont, fontPath(assets));
         initFailed = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        fontFault.wait();
     }
     if (initFailed != 0) {
         std::cerr << "tinyhands: no display (" << SDL_GetError() << "); use --headless to play without one\n";
