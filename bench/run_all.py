@@ -147,6 +147,13 @@ def main():
             g = w["game/auto"]
             rows.append(("peak memory, whole game (menu)", "%.0f MB" % g["rss"], "LOVE %.0f MB" % l["rss"],
                          "%.2f" % (g["rss"] / l["rss"]), "< 1"))
+        b = w["bare/software"]
+        for r, name in (("software", "software"), ("auto", "our default")):
+            if "whole/" + r in w:
+                g = w["whole/" + r]
+                rows.append(("start-up, whole game to the menu's first frame, %s" % name, "%.0f ms" % g["start"],
+                             "bare SDL2 (reference workload, software) %.0f ms" % b["start"],
+                             "%.2f" % (g["start"] / b["start"]), "<= 1.5"))
     if not a.skip_scenes:
         sc = scenes(max(1, min(a.rounds, 3)))
         for size in ("1280x720", "1920x1080"):
@@ -159,10 +166,6 @@ def main():
         o, b = sc["0/1280x720/ours"], sc["0/1280x720/bare"]
         rows.append(("start-up, whole game to the menu's first frame", "%.0f ms" % o["start"],
                      "bare SDL2 replay of that frame %.0f ms" % b["start"], "%.2f" % (o["start"] / b["start"]), "<= 1.5"))
-        if not a.skip_window:
-            r = w["bare/software"]
-            rows.append(("start-up, whole game against the reference workload", "%.0f ms" % o["start"],
-                         "bare SDL2 %.0f ms" % r["start"], "%.2f" % (o["start"] / r["start"]), "<= 1.5"))
     ours_b, love_b = sizes()
     if love_b:
         rows.append(("executable + cooked assets", "%.1f MB" % (ours_b / 1e6), "LOVE runtime + same game %.1f MB" % (love_b / 1e6),

@@ -45,6 +45,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--frames", type=int, default=600)
     ap.add_argument("--game-scene", help="a shipped scene for the whole-game memory figure")
+    ap.add_argument("--game", help="the game itself (tinyhands), for its start-up to the menu's first frame")
     ap.add_argument("--json", help="also write the medians to this file, keyed program/renderer")
     a = ap.parse_args()
 
@@ -69,25 +70,37 @@ def main():
     if a.game_scene:
         programs.append(("game", "auto", lambda n: [ours, "--scene", a.game_scene, "--frames", str(n),
                                                     "--print-first-frame"], {}))
+    # The whole game's start: its own first scene (the menu, every piece of its
+    # art) to its first frame, on the software path and on its default.
+    start_only = set()
+    if a.game:
+        programs.append(("whole", "software", lambda n: [a.game, "--renderer", "software", "--frames", str(n),
+                                                         "--print-first-frame"], {}))
+        programs.append(("whole", "auto", lambda n: [a.game, "--frames", str(n), "--print-first-frame"], {}))
+        start_only = {("whole", "software"), ("whole", "auto")}
     results = {(p, r): {"start": [], "cpu1": [], "cpuN": [], "rss": []} for p, r, _, _ in programs}
     for rnd in range(a.rounds):
         for p, r, cmd, env in programs:
-            one = run(cmd, env, 1)
-            many = run(cmd, env, a.frames)
             res = results[(p, r)]
-            res["start"] += [one["start_ms"], many["start_ms"]]
+            one = run(cmd, env, 1)
+            res["start"].append(one["start_ms"])
             res["cpu1"].append(one["cpu_s"])
+            if (p, r) in start_only:
+                # Two starts a round, as the others have.
+                res["start"].append(run(cmd, env, 1)["start_ms"])
+                continue
+            many = run(cmd, env, a.frames)
+            res["start"].append(many["start_ms"])
             res["cpuN"].append(many["cpu_s"])
             res["rss"].append(many["rss_mb"])
         print("round %d of %d done" % (rnd + 1, a.rounds), file=sys.stderr)
 
     med = {}
     for key, res in results.items():
-        med[key] = {
-            "start": statistics.median(res["start"]),
-            "cpu": (statistics.median(res["cpuN"]) - statistics.median(res["cpu1"])) / (a.frames - 1) * 1000,
-            "rss": statistics.median(res["rss"]),
-        }
+        med[key] = {"start": statistics.median(res["start"]), "cpu": float("nan"), "rss": float("nan")}
+        if res["cpuN"]:
+            med[key]["cpu"] = (statistics.median(res["cpuN"]) - statistics.median(res["cpu1"])) / (a.frames - 1) * 1000
+            med[key]["rss"] = statistics.median(res["rss"])
     if a.json:
         with open(a.json, "w") as f:
             json.dump({"%s/%s" % k: v for k, v in med.items()}, f, indent=1)
@@ -96,7 +109,9 @@ def main():
     print("|---|---|---|---|---|")
     for p, r, _, _ in programs:
         m = med[(p, r)]
-        print("| %s | %s | %.0f ms | %.2f ms | %.0f MB |" % (p, r, m["start"], m["cpu"], m["rss"]))
+        cpu = "" if m["cpu"] != m["cpu"] else "%.2f ms" % m["cpu"]  # NaN: start-up only
+        rss = "" if m["rss"] != m["rss"] else "%.0f MB" % m["rss"]
+        print("| %s | %s | %.0f ms | %s | %s |" % (p, r, m["start"], cpu, rss))
 
     def ratio(a_, b_, k):
         return med[a_][k] / med[b_][k] if med[b_][k] > 0 else float("nan")
@@ -114,6 +129,10 @@ def main():
     if a.game_scene:
         print("| whole game (%s) / LOVE, memory | | | %.2f | < 1 |" % (
             os.path.basename(a.game_scene), ratio(("game", "auto"), ("love", "gl"), "rss")))
+    if a.game:
+        for r in ("software", "auto"):
+            print("| whole game to the menu's first frame (%s) / bare SDL2 (software) | %.2f | | | <= 1.5 |" % (
+                r, ratio(("whole", r), ("bare", "software"), "start")))
 
 
 if __name__ == "__main__":
