@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iostream>
+#include <iostream>  // the harness prints a script's replies to a stream
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "corner/grownups.h"
 #include "corner/settings.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/harness/harness.h"
 #include "platform/numbers.h"
 #include "platform/scene_loader.h"
@@ -40,6 +39,17 @@ constexpr int kBadScene = 4;  // a scene file fault or a build index with no sce
 
 // Game time a run may ask for (--seconds, --at): far beyond any session, and finite.
 constexpr double kMaxSeconds = 1e6;
+
+// The terminal through stdio: iostreams would bring their locale machinery
+// into the web build, a large share of its code.
+void out(const std::string& s) { std::fputs(s.c_str(), stdout); }
+void err(const std::string& s) { std::fputs(s.c_str(), stderr); }
+// A number as a stream prints one by default (six significant digits).
+std::string printed(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
 
 struct Options {
     bool help = false, headless = false, fullscreen = false, ads = true, strict = false, autoplay = false;
@@ -146,13 +156,13 @@ bool parseWindow(Options& o, Args& a) {
 bool parseTimes(Options& o, Args& a) {
     auto s = a.value();
     if (!s) return false;
-    std::stringstream ss(*s);
-    std::string t;
     o.at.clear();
-    while (std::getline(ss, t, ',')) {
-        auto d = finiteNumber(t, 0, kMaxSeconds);
+    for (size_t at = 0; at < s->size();) {
+        size_t end = std::min(s->find(',', at), s->size());
+        auto d = finiteNumber(s->substr(at, end - at), 0, kMaxSeconds);
         if (!d) return false;
         o.at.push_back(*d);
+        at = end + 1;
     }
     std::sort(o.at.begin(), o.at.end());
     return !o.at.empty() && s->back() != ',';
@@ -258,7 +268,7 @@ std::string usageText() {
 }
 
 int usageError(const std::string& msg) {
-    std::cerr << "tinyhands: " << msg << " (--help lists the options)\n";
+    err("tinyhands: " + msg + " (--help lists the options)\n");
     return kUsage;
 }
 
@@ -287,7 +297,7 @@ std::optional<int> parseOptions(Options& o, Args args) {
 void echoToStderr(th::Log& log, bool window, bool verbose) {
     using L = th::Log::Level;
     auto shown = [=](L l) { return verbose || (l != L::Debug && (window || l != L::Info)); };
-    auto print = [](L l, const std::string& s) { std::cerr << th::Log::levelName(l) << ": " << s << "\n"; };
+    auto print = [](L l, const std::string& s) { err(std::string(th::Log::levelName(l)) + ": " + s + "\n"); };
     for (auto& line : log.lines())
         if (shown(line.level)) print(line.level, line.text);
     log.echo = [=](L l, const std::string& s) {
@@ -301,33 +311,33 @@ int checkScenesMode(const Options& o, const th::Registry& reg) {
     std::vector<std::string> files = o.checkFiles;
     if (files.empty()) {
         th::SceneLibrary lib(o.assets);
-        if (auto err = lib.loadIndex()) {
-            std::cerr << *err << "\n";
+        if (auto e = lib.loadIndex()) {
+            err(*e + "\n");
             return kBadScene;
         }
         for (int i : lib.indices()) files.push_back(*lib.fileFor(i));
         files.push_back(corner::sceneFile(o.assets));
         if (files.empty()) {
-            std::cerr << o.assets << "/scenes/index.json: no scenes\n";
+            err(o.assets + "/scenes/index.json: no scenes\n");
             return kBadScene;
         }
     }
     for (auto& f : files) {
         auto r = th::parseSceneFile(f, o.assets, reg);
         if (auto* e = std::get_if<th::SceneError>(&r)) {
-            std::cerr << e->message << "\n";
+            err(e->message + "\n");
             return kBadScene;
         }
-        std::cout << "ok " << f << "\n";
+        out("ok " + f + "\n");
     }
     return kOk;
 }
 
 int renderSoundMode(const Options& o) {
 #ifdef TH_HAVE_SDL
-    std::string err;
-    if (!th::sdl::renderSoundWav(o.assets, o.soundName, o.soundOut, err)) {
-        std::cerr << "tinyhands: " << err << "\n";
+    std::string why;
+    if (!th::sdl::renderSoundWav(o.assets, o.soundName, o.soundOut, why)) {
+        err("tinyhands: " + why + "\n");
         return kBadData;
     }
     return kOk;
@@ -341,11 +351,9 @@ int renderSoundMode(const Options& o) {
 std::optional<std::string> readScript(const std::string& path, std::string& text) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return "cannot read script " + path + ": it is a folder";
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    if (f) ss << f.rdbuf();
-    if (!f || f.bad()) return "cannot read script " + path;
-    text = ss.str();
+    auto file = th::readFile(path);
+    if (!file) return "cannot read script " + path;
+    text = std::move(*file);
     return std::nullopt;
 }
 
@@ -356,7 +364,7 @@ struct ScreenshotFailed : std::runtime_error {
 int headlessMode(const Options& o, const th::Registry& reg) {
     std::string scriptText;
     if (!o.script.empty())
-        if (auto err = readScript(o.script, scriptText)) return std::cerr << "tinyhands: " << *err << "\n", kUsage;
+        if (auto e = readScript(o.script, scriptText)) return err("tinyhands: " + *e + "\n"), kUsage;
     th::Harness::Options ho;
     ho.scene = -1;
     ho.seed = o.seed;
@@ -367,8 +375,8 @@ int headlessMode(const Options& o, const th::Registry& reg) {
     th::Harness h(reg, ho);
     echoToStderr(h.engine().log(), false, o.verbose);
     h.autoplay = [](th::Harness& hh, int t, double m) { return autoplay::playUntil(hh, t, m); };
-    std::string err;
-    if (!corner::install(h.engine(), o.corner, &err)) return std::cerr << err << "\n", kBadScene;
+    std::string why;
+    if (!corner::install(h.engine(), o.corner, &why)) return err(why + "\n"), kBadScene;
     try {
         h.load(o.scene);
     } catch (const std::runtime_error&) {
@@ -380,7 +388,7 @@ int headlessMode(const Options& o, const th::Registry& reg) {
     if (!o.screenshotDir.empty()) {
         shots = std::make_unique<th::sdl::Screenshots>(o.assets, o.width, o.height, o.atlas);
         if (!shots->ok()) {
-            std::cerr << "tinyhands: " << shots->error() << "\n";
+            err("tinyhands: " + shots->error() + "\n");
             return kBadData;
         }
         h.afterFrame = [&](th::Harness& hh) {
@@ -389,14 +397,14 @@ int headlessMode(const Options& o, const th::Registry& reg) {
                 std::snprintf(name, sizeof name, "/frame-%07.3f.png", o.at[nextShot]);
                 std::string path = o.screenshotDir + name;
                 if (!shots->write(hh.engine(), path)) throw ScreenshotFailed(shots->error());
-                std::cout << "wrote " << path << "\n";
+                out("wrote " + path + "\n");
                 ++nextShot;
             }
         };
     }
 #else
     if (!o.screenshotDir.empty()) {
-        std::cerr << "tinyhands: this build has no renderer for --screenshot\n";
+        err("tinyhands: this build has no renderer for --screenshot\n");
         return kFailed;
     }
 #endif
@@ -412,19 +420,19 @@ int headlessMode(const Options& o, const th::Registry& reg) {
                     player.beforeFrame();
                     h.frames(1);
                 }
-                std::cout << "autoplay: scene " << h.engine().sceneIndex() << " at " << h.engine().time() << " s\n";
+                out("autoplay: scene " + std::to_string(h.engine().sceneIndex()) + " at " + printed(h.engine().time()) + " s\n");
             } else {
                 h.wait(float(until));
             }
         }
     } catch (const th::ScriptError& e) {
-        std::cerr << o.script << ": " << e.what() << "\n";
+        err(o.script + ": " + e.what() + "\n");
         return kFailed;
     } catch (const th::StrictFault& e) {
-        std::cerr << "tinyhands: strict mode: " << e.what() << "\n";
+        err(std::string("tinyhands: strict mode: ") + e.what() + "\n");
         return kFailed;
     } catch (const ScreenshotFailed& e) {
-        std::cerr << "tinyhands: " << e.what() << "\n";
+        err(std::string("tinyhands: ") + e.what() + "\n");
         return kFailed;
     }
     return kOk;
@@ -438,8 +446,8 @@ int windowMode(const Options& o, const th::Registry& reg) {
     cfg.assetsDir = o.assets;
     th::Engine engine(reg, cfg);
     echoToStderr(engine.log(), true, o.verbose);
-    std::string err;
-    if (!corner::install(engine, o.corner, &err)) return std::cerr << err << "\n", kBadScene;
+    std::string why;
+    if (!corner::install(engine, o.corner, &why)) return err(why + "\n"), kBadScene;
     if (!engine.loadSceneNow(o.scene)) return kBadScene;  // the log has said why
     th::sdl::WindowOptions wo;
     wo.width = o.width;
@@ -464,21 +472,21 @@ int windowMode(const Options& o, const th::Registry& reg) {
             // One line a scene, so that a long run shows where it is.
             if (engine.loadCount() != loads) {
                 loads = engine.loadCount();
-                std::cout << "autoplay: scene " << engine.sceneIndex() << " loaded at " << engine.time() << " s"
-                          << std::endl;
+                out("autoplay: scene " + std::to_string(engine.sceneIndex()) + " loaded at " + printed(engine.time()) + " s\n");
+                std::fflush(stdout);
             }
             player.beforeFrame();
         });
-        std::cout << "autoplay: scene " << engine.sceneIndex() << " at " << engine.time() << " s\n";
+        out("autoplay: scene " + std::to_string(engine.sceneIndex()) + " at " + printed(engine.time()) + " s\n");
         return code;
     } catch (const th::StrictFault& e) {
-        std::cerr << "tinyhands: strict mode: " << e.what() << "\n";
+        err(std::string("tinyhands: strict mode: ") + e.what() + "\n");
         return kFailed;
     }
 #else
     (void)o;
     (void)reg;
-    std::cerr << "tinyhands: this build has no window; run with --headless\n";
+    err("tinyhands: this build has no window; run with --headless\n");
     return kNoDisplay;
 #endif
 }
@@ -505,8 +513,8 @@ int pageMode(const Options& o) {
         if (!c->apply(settings, c->value ? value : std::string()))
             engine->log().warn("page address: ?" + name + "=" + value + " is not a value it takes");
     }
-    std::string err;
-    if (!corner::install(*engine, settings, &err)) return std::cerr << err << "\n", kBadScene;
+    std::string why;
+    if (!corner::install(*engine, settings, &why)) return err(why + "\n"), kBadScene;
     if (!engine->loadSceneNow(o.scene)) return kBadScene;  // the log has said why
     th::web::PageOptions po;
     po.adsPreview = o.ads;
@@ -528,7 +536,7 @@ int main(int argc, char** argv) {
     Options o;
     if (auto code = parseOptions(o, Args({argv + 1, argv + argc}))) return *code;
     if (o.help) {
-        std::cout << usageText();
+        out(usageText());
         return kOk;
     }
     if (!o.soundName.empty()) return renderSoundMode(o);

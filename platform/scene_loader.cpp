@@ -1,15 +1,15 @@
 #include "scene_loader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "engine.h"
 #include "engine_internal.h"
+#include "files.h"
 #include "log.h"
 #include "particle_presets.h"
 
@@ -161,11 +161,6 @@ const std::vector<const char*>& objectKeys() {
     return keys;
 }
 
-bool fileExists(const std::string& path) {
-    std::ifstream f(path);
-    return f.good();
-}
-
 // Far above anything a real scene needs; the limits keep a hostile file from
 // exhausting the stack (nesting) or the memory of the text renderer (labels).
 constexpr int kMaxChildLevels = 64;
@@ -196,7 +191,7 @@ struct Parser {
         std::string key = string(j, p);
         if (!safeAssetPath(key)) fail(p, "a relative path inside the assets folder (no '..', no leading '/')");
         std::string full = assetsDir + "/" + folder + "/" + key + ext;
-        if (!fileExists(full)) fail(p, "an existing asset " + folder + "/" + key + ext);
+        if (!fileReadable(full)) fail(p, "an existing asset " + folder + "/" + key + ext);
         return key;
     }
 
@@ -297,8 +292,8 @@ struct Parser {
         if (j.contains("loop")) s.loop = boolean(j["loop"], ptr(p, "loop"));
         if (j.contains("playOnStart")) s.playOnStart = boolean(j["playOnStart"], ptr(p, "playOnStart"));
         // The length comes from the recipe: the sound "plays" that long headless too.
-        std::ifstream f(assetsDir + "/sounds/" + s.clip + ".json");
-        json recipe = json::parse(f, nullptr, false);
+        auto text = readFile(assetsDir + "/sounds/" + s.clip + ".json");
+        json recipe = json::parse(text ? *text : std::string(), nullptr, false);
         double length = recipe.is_object() && recipe.contains("duration") && recipe["duration"].is_number()
                             ? recipe["duration"].get<double>()
                             : 0;
@@ -465,10 +460,12 @@ bool safeAssetPath(const std::string& p) {
     if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos || p.find('\0') != std::string::npos ||
         p.find(':') != std::string::npos)
         return false;
-    std::stringstream ss(p);
-    std::string part;
-    while (std::getline(ss, part, '/'))
+    for (size_t at = 0; at < p.size();) {
+        size_t end = std::min(p.find('/', at), p.size());
+        std::string part = p.substr(at, end - at);
         if (part.empty() || part == "." || part == "..") return false;
+        at = end + 1;
+    }
     return true;
 }
 
@@ -492,11 +489,9 @@ std::variant<SceneData, SceneError> parseSceneText(const std::string& text, cons
 
 std::variant<SceneData, SceneError> parseSceneFile(const std::string& path, const std::string& assetsDir,
                                                    const Registry& registry) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return SceneError{path + ": /: expected a readable scene file"};
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return parseSceneText(ss.str(), path, assetsDir, registry);
+    auto text = readFile(path);
+    if (!text) return SceneError{path + ": /: expected a readable scene file"};
+    return parseSceneText(*text, path, assetsDir, registry);
 }
 
 const std::variant<SceneData, SceneError>& SceneCache::get(const std::string& path, const std::string& assetsDir,
@@ -516,10 +511,9 @@ std::optional<std::string> SceneLibrary::loadIndex() {
     // Checked like a scene file, and whole: a bad table leaves no scene at all.
     std::map<int, std::string> files;
     try {
-        std::ifstream f(path, std::ios::binary);
-        std::stringstream text;
-        if (!(f && text << f.rdbuf())) fail("/", "a readable index of scene files");
-        json j = parseJson(text.str());
+        auto text = readFile(path);
+        if (!text) fail("/", "a readable index of scene files");
+        json j = parseJson(*text);
         onlyKeys(j, "", {"scenes"});
         if (!j.contains("scenes") || !j["scenes"].is_array()) fail("/scenes", "an array of scene files by build index");
         const json& s = j["scenes"];
@@ -529,7 +523,7 @@ std::optional<std::string> SceneLibrary::loadIndex() {
             if (!s[i].is_string() || !safeAssetPath(s[i].get<std::string>()))
                 fail(p, "a scene file name inside scenes/, or null");
             std::string file = assetsDir_ + "/scenes/" + s[i].get<std::string>();
-            if (!fileExists(file) || std::filesystem::is_directory(file, ec))
+            if (!fileReadable(file) || std::filesystem::is_directory(file, ec))
                 fail(p, "an existing scene file scenes/" + shownName(s[i].get<std::string>()));
             files[int(i)] = file;
         }

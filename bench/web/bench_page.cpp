@@ -1,6 +1,6 @@
 // The reference workload (bench/window/scene.json: 60 sprites, 40 of them
 // tweening) on our engine in the browser, through the game's own web backend.
-#include <iostream>
+#include <cstdio>
 
 #include "app/register.h"
 #include "bench/window/bench_tween.h"
@@ -19,7 +19,7 @@ int main() {
     engine->scenes().setFile(0, "/bench/scene.json");
     std::string err;
     if (!engine->loadSceneNow(0, &err)) {
-        std::cerr << err << "\n";
+        std::fprintf(stderr, "%s\n", err.c_str());
         return 4;
     }
     th::web::PageOptions po;

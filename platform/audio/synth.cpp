@@ -1,9 +1,11 @@
 #include "synth.h"
 
 #include "../components.h"
+#include "../files.h"
 #include "../numbers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 namespace th::audio {
 
@@ -346,8 +347,6 @@ void scoreTrack(const json& tr, const std::string& p, double beat, Score& score)
     std::string text = k.text("notes", "a string of notes");
     double step = k.above("step", 1, 0, 64);
     double legato = k.num("legato", 0.9, 0.05, 1);
-    std::stringstream ss(text);
-    std::string tok;
     struct Note {
         double at, len;
         std::vector<double> freqs;
@@ -355,7 +354,14 @@ void scoreTrack(const json& tr, const std::string& p, double beat, Score& score)
     std::vector<Note> notes;
     double t = 0;
     size_t count = 0;
-    while (ss >> tok) {
+    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (size_t at = 0;;) {  // the tokens between runs of white space
+        while (at < text.size() && space(text[at])) ++at;
+        if (at == text.size()) break;
+        size_t end = at;
+        while (end < text.size() && !space(text[end])) ++end;
+        std::string tok = text.substr(at, end - at);
+        at = end;
         if (++count > kMaxTokens) bad(where, "at most " + std::to_string(kMaxTokens) + " notes");
         double len = step;
         if (auto colon = tok.find(':'); colon != std::string::npos) {
@@ -369,9 +375,11 @@ void scoreTrack(const json& tr, const std::string& p, double beat, Score& score)
             if (!notes.empty()) notes.back().len += len;
         } else if (tok != ".") {
             Note n{t, len, {}};
-            std::stringstream cs(tok);
-            std::string one;
-            while (std::getline(cs, one, '+')) n.freqs.push_back(noteFreq(one, where));
+            for (size_t b = 0; b < tok.size();) {
+                size_t e = std::min(tok.find('+', b), tok.size());
+                n.freqs.push_back(noteFreq(tok.substr(b, e - b), where));
+                b = e + 1;
+            }
             if (n.freqs.empty() || n.freqs.size() > kMaxChord)
                 bad(where, "chords of 1 to " + std::to_string(kMaxChord) + " notes, not " + shown(tok));
             notes.push_back(n);
@@ -537,14 +545,12 @@ bool synthesise(const std::string& text, Pcm& out, std::string& error, int rate)
 bool synthesiseClip(const std::string& assetsDir, const std::string& name, Pcm& out, std::string& error, int rate) {
     std::string path = assetsDir + "/sounds/" + name + ".json";
     try {
-        std::ifstream f(path, std::ios::binary);
-        if (!f) {
+        auto text = readFile(path);
+        if (!text) {
             error = path + ": cannot read";
             return false;
         }
-        std::stringstream ss;
-        ss << f.rdbuf();
-        if (!synthesise(ss.str(), out, error, rate)) {
+        if (!synthesise(*text, out, error, rate)) {
             error = path + ": " + error;
             return false;
         }

@@ -1,11 +1,13 @@
 #include "atlas_index.h"
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include <stb/stb_image.h>
+
+#include "../files.h"
 
 namespace th::render {
 
@@ -20,23 +22,24 @@ std::string checkPage(const std::string& path, int w, int h) {
     if (pw != w || ph != h) return path + ": not the size the atlas index gives (rebuild the th_atlas target)";
     static const unsigned char iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     unsigned char tail[12] = {};
-    std::ifstream f(path, std::ios::binary);
-    f.seekg(-12, std::ios::end);
-    if (!f.read(reinterpret_cast<char*>(tail), 12) || std::memcmp(tail, iend, 12) != 0)
-        return path + ": truncated PNG image (rebuild the th_atlas target)";
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    bool whole = f && std::fseek(f, -12, SEEK_END) == 0 && std::fread(tail, 1, 12, f) == 12 &&
+                 std::memcmp(tail, iend, 12) == 0;
+    if (f) std::fclose(f);
+    if (!whole) return path + ": truncated PNG image (rebuild the th_atlas target)";
     return {};
 }
 
 }  // namespace
 
-bool AtlasIndex::load(const std::string& dir, std::string& error) {
+bool AtlasIndex::load(const std::string& dir, std::string& error, bool checkPages) {
     dir_ = dir;
-    std::ifstream f(dir + "/index.json");
-    if (!f) {
+    auto text = readFile(dir + "/index.json");
+    if (!text) {
         error = dir + "/index.json: no cooked atlas (build the th_atlas target, or set TH_ATLAS)";
         return false;
     }
-    auto j = nlohmann::json::parse(f, nullptr, false);
+    auto j = nlohmann::json::parse(*text, nullptr, false);
     try {
         if (j.is_discarded()) throw std::runtime_error("not JSON");
         ppu_ = j.at("ppu").get<float>();
@@ -56,6 +59,7 @@ bool AtlasIndex::load(const std::string& dir, std::string& error) {
         error = dir + "/index.json: " + e.what();
         return false;
     }
+    if (!checkPages) return true;
     for (auto& p : pages_)
         if (error = checkPage(dir + "/" + p.file, p.w, p.h); !error.empty()) return false;
     return true;

@@ -17,7 +17,9 @@ struct AtlasSprite {
 
 class AtlasIndex {
 public:
-    bool load(const std::string& dir, std::string& error);
+    // Reads index.json; with `checkPages`, also that every page is a whole PNG
+    // of its size (the web page leaves that to the browser that decodes them).
+    bool load(const std::string& dir, std::string& error, bool checkPages = true);
     float ppu() const { return ppu_; }
     const AtlasSprite* find(const std::string& key) const;
     size_t pageCount() const { return pages_.size(); }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -19,6 +17,8 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "../files.h"
+
 namespace th::render {
 
 struct FontFile::Info {
@@ -26,12 +26,12 @@ struct FontFile::Info {
 };
 
 bool FontFile::load(const std::string& path, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    auto file = readFile(path);
+    if (!file) {
         error = "text: cannot open font " + path;
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes(file->begin(), file->end());
     auto info = std::make_shared<Info>();
     if (bytes.empty() || !stbtt_InitFont(&info->font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
         error = "text: not a TrueType font: " + path;

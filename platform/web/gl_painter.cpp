@@ -1,8 +1,27 @@
 #include "gl_painter.h"
 
+#include <emscripten.h>
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+
+// The browser decodes the atlas pages (page.js keeps them as files and
+// decodes one when first asked, off the main thread); this puts a decoded one
+// into the bound texture. 1 done, 0 still on its way, -1 undecodable, -2 not
+// the size the index gives.
+EM_JS(int, th_art_upload, (const char* path, int w, int h), {
+    var a = Module.artPage ? Module.artPage(UTF8ToString(path)) : {failed: true};
+    if (!a) return 0;
+    if (!a.bitmap) return -1;
+    var b = a.bitmap;
+    a.bitmap = null;
+    if (b.width != w || b.height != h) return -2;
+    // The bitmap is straight alpha with no colour conversion, as the file holds it.
+    GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, b);
+    b.close();
+    return 1;
+});
 
 namespace th::web {
 
@@ -45,7 +64,8 @@ GLuint compile(GLenum type, const char* src, std::string& error) {
     return s;
 }
 
-GLuint makeTexture(int w, int h, const unsigned char* rgba) {
+// A texture bound for upload, sampled the way the desktop scales art.
+GLuint newTexture() {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -53,6 +73,11 @@ GLuint makeTexture(int w, int h, const unsigned char* rgba) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+GLuint makeTexture(int w, int h, const unsigned char* rgba) {
+    GLuint t = newTexture();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return t;
@@ -108,15 +133,20 @@ GlPainter::~GlPainter() {
 GLuint GlPainter::pageTexture(int page) {
     if (page < 0 || size_t(page) >= pages_.size()) return 0;
     if (pages_[size_t(page)] || failedPages_.count(page)) return pages_[size_t(page)];
-    std::vector<unsigned char> px;
-    int w = 0, h = 0;
-    std::string err;
-    if (!atlas_.decodePage(page, px, w, h, err)) {
-        failedPages_.insert(page);
-        if (engine_) engine_->log().warn(err);
+    GLuint t = newTexture();
+    std::string path = atlas_.pagePath(page);
+    int r = th_art_upload(path.c_str(), atlas_.pageWidth(page), atlas_.pageHeight(page));
+    if (r == 1) return pages_[size_t(page)] = t;
+    glDeleteTextures(1, &t);
+    if (r == 0) {
+        waiting_ = true;
         return 0;
     }
-    return pages_[size_t(page)] = makeTexture(w, h, px.data());
+    failedPages_.insert(page);
+    if (engine_)
+        engine_->log().warn(path + (r == -2 ? ": not the size the atlas index gives (rebuild the page)"
+                                            : ": the browser could not load or decode it"));
+    return 0;
 }
 
 const GlPainter::TextTex* GlPainter::textTexture(const std::string& s, int px, bool bold) {
@@ -141,20 +171,12 @@ const GlPainter::TextTex* GlPainter::textTexture(const std::string& s, int px, b
     return slot.tex ? &slot : nullptr;
 }
 
-void GlPainter::flush() {
-    if (verts_.empty()) return;
-    glBindTexture(GL_TEXTURE_2D, batchTex_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts_.size()));
-    ++batches_;
-    verts_.clear();
+void GlPainter::useTexture(GLuint tex) {
+    if (batches_.empty() || batches_.back().tex != tex) batches_.push_back({tex, verts_.size()});
 }
 
 void GlPainter::quad(GLuint tex, const Vec2 p[4], const Vec2 t[4], render::Rgba8 c) {
-    if (tex != batchTex_) {
-        flush();
-        batchTex_ = tex;
-    }
+    useTexture(tex);
     for (int k : {0, 1, 2, 0, 2, 3}) verts_.push_back({p[k].x, p[k].y, t[k].x, t[k].y, {c.r, c.g, c.b, c.a}});
 }
 
@@ -185,40 +207,15 @@ bool GlPainter::label(const std::string& s, int px, float k, const Affine& m, Co
 }
 
 void GlPainter::drawScene(Engine& e, const render::Viewport& v, int targetW, int targetH) {
-    batches_ = 0;
     engine_ = &e;
     view_ = &v;
     targetW_ = std::max(1, targetW);
     targetH_ = std::max(1, targetH);
-    glViewport(0, 0, targetW_, targetH_);
-    glDisable(GL_SCISSOR_TEST);
-    if (v.x > 0 || v.y > 0) {
-        glClearColor(28 / 255.0f, 26 / 255.0f, 40 / 255.0f, 1);  // the bars beside a letterboxed view
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    // GL counts scissor rows from the bottom.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(v.x, targetH_ - v.y - v.h, v.w, v.h);
-    render::Rgba8 bg = toRgba(e.backdrop());
-    glClearColor(float(bg.r) / 255, float(bg.g) / 255, float(bg.b) / 255, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-
-    glUseProgram(program_);
-    glUniform2f(uTarget_, float(targetW_), float(targetH_));
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, rgba)));
-    glEnable(GL_BLEND);
-    // Straight alpha, as the desktop renderer blends; the page is opaque.
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    batchTex_ = 0;
+    backdrop_ = toRgba(e.backdrop());
+    verts_.clear();
+    batches_.clear();
+    waiting_ = false;
     scene_.draw(e, atlas_, v, *this);
-    flush();
-    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlPainter::fillRect(const render::RectF& r, render::Rgba8 c) {
@@ -240,10 +237,7 @@ void GlPainter::fillRoundRect(const render::RectF& rc, float radius, render::Rgb
             float a = (float(q) * 90 + float(s) * 90 / kSteps) * 3.14159265f / 180;
             rim.push_back({centres[q].x + radius * std::cos(a), centres[q].y - radius * std::sin(a)});
         }
-    if (white_ != batchTex_) {
-        flush();
-        batchTex_ = white_;
-    }
+    useTexture(white_);
     const Vec2 mid{rc.x + rc.w / 2, rc.y + rc.h / 2};
     for (size_t i = 0; i < rim.size(); ++i) {
         const Vec2& a = rim[i];
@@ -262,8 +256,41 @@ float GlPainter::text(const std::string& s, float cx, float cy, int px, render::
     return float(t->w);
 }
 
-void GlPainter::endFrame() {
-    flush();
+bool GlPainter::endFrame() {
+    if (waiting_) return false;  // nothing touched the canvas: the last picture stays
+    const render::Viewport& v = *view_;
+    glViewport(0, 0, targetW_, targetH_);
+    glDisable(GL_SCISSOR_TEST);
+    if (v.x > 0 || v.y > 0) {
+        glClearColor(28 / 255.0f, 26 / 255.0f, 40 / 255.0f, 1);  // the bars beside a letterboxed view
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // GL counts scissor rows from the bottom.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(v.x, targetH_ - v.y - v.h, v.w, v.h);
+    glClearColor(float(backdrop_.r) / 255, float(backdrop_.g) / 255, float(backdrop_.b) / 255, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    glUseProgram(program_);
+    glUniform2f(uTarget_, float(targetW_), float(targetH_));
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, rgba)));
+    glEnable(GL_BLEND);
+    // Straight alpha, as the desktop renderer blends; the page is opaque.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    // The whole frame's vertices in one upload, then one draw per texture run.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
+    for (size_t i = 0; i < batches_.size(); ++i) {
+        size_t end = i + 1 < batches_.size() ? batches_[i + 1].first : verts_.size();
+        glBindTexture(GL_TEXTURE_2D, batches_[i].tex);
+        glDrawArrays(GL_TRIANGLES, GLint(batches_[i].first), GLsizei(end - batches_[i].first));
+    }
+    glDisable(GL_SCISSOR_TEST);
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (!it->second.used) {
             if (it->second.tex) glDeleteTextures(1, &it->second.tex);
@@ -273,6 +300,7 @@ void GlPainter::endFrame() {
             ++it;
         }
     }
+    return true;
 }
 
 }  // namespace th::web

@@ -1,7 +1,8 @@
 #pragma once
-// Draws the engine's scene with WebGL 1 (GLES2): quads batched per texture
-// into one vertex buffer, straight-alpha blending as on the desktop, the atlas
-// pages uploaded on first use, text from the shared font rasteriser.
+// Draws the engine's scene with WebGL 1 (GLES2): a frame's quads gathered into
+// one vertex buffer and drawn in runs of one texture, straight-alpha blending
+// as on the desktop, the atlas pages uploaded on first use once the browser
+// has decoded them, text from the shared font rasteriser.
 #if !defined(TH_LAYER_WEB)
 #error "platform/web/ is the browser backend: only app/ in the web build includes it"
 #endif
@@ -28,14 +29,15 @@ public:
     bool ok() const { return program_ != 0; }
     const std::string& error() const { return error_; }
 
-    // Clears the whole target (targetW x targetH pixels) and draws the scene into the viewport.
+    // Starts a frame: the scene into the viewport of a target of targetW x targetH pixels.
     void drawScene(Engine& e, const render::Viewport& v, int targetW, int targetH);
     void fillRect(const render::RectF& r, render::Rgba8 c) override;
     void fillRoundRect(const render::RectF& r, float radius, render::Rgba8 c) override;
     float text(const std::string& s, float cx, float cy, int px, render::Rgba8 c, bool bold = false) override;
-    // Sends what is batched and frees text not drawn since the previous call.
-    void endFrame();
-    int lastBatches() const { return batches_; }
+    // Draws the frame (the whole target cleared first) and frees text not drawn
+    // since the last drawn frame. False, with nothing drawn, when an atlas page
+    // the frame needs is still on its way: the canvas keeps its last picture.
+    bool endFrame();
 
 private:
     struct Vertex {
@@ -51,7 +53,7 @@ private:
                  float vb, Color c) override;
     bool label(const std::string& text, int px, float unitsPerPx, const Affine& world, Color c) override;
     void quad(GLuint tex, const Vec2 p[4], const Vec2 t[4], render::Rgba8 c);
-    void flush();
+    void useTexture(GLuint tex);
     GLuint pageTexture(int page);
     const TextTex* textTexture(const std::string& s, int px, bool bold);
 
@@ -66,9 +68,14 @@ private:
     GLuint white_ = 0, program_ = 0, buffer_ = 0;
     GLint uTarget_ = -1;
     int targetW_ = 1, targetH_ = 1;
+    struct Batch {
+        GLuint tex;
+        size_t first;  // its first vertex
+    };
     std::vector<Vertex> verts_;
-    GLuint batchTex_ = 0;
-    int batches_ = 0;
+    std::vector<Batch> batches_;
+    render::Rgba8 backdrop_{};
+    bool waiting_ = false;
     std::string error_;
 };
 

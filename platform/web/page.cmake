@@ -22,10 +22,12 @@ target_link_options(th-web-bench PRIVATE ${TH_WEB_LINK})
 
 # The cooked atlas comes from a native build (the cooker needs librsvg).
 set(TH_WEB_ATLAS "${CMAKE_SOURCE_DIR}/build/default/atlas" CACHE PATH "The cooked atlas to ship with the page")
-find_program(TH_PYTHON python3 REQUIRED)
+# Debian's python3, which has the font subsetter (python3-fonttools); cwebp makes the pages.
+find_program(TH_WEB_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+find_program(TH_CWEBP cwebp REQUIRED)
 add_custom_target(th_page ALL
-  COMMAND ${TH_PYTHON} ${CMAKE_SOURCE_DIR}/platform/web/stage.py --source ${CMAKE_SOURCE_DIR}
-          --atlas ${TH_WEB_ATLAS} --out ${CMAKE_BINARY_DIR}
+  COMMAND ${TH_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/platform/web/stage.py --source ${CMAKE_SOURCE_DIR}
+          --atlas ${TH_WEB_ATLAS} --out ${CMAKE_BINARY_DIR} --cwebp ${TH_CWEBP}
   DEPENDS tinyhands
   COMMENT "Staging the page and the game's files"
   VERBATIM)

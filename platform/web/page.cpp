@@ -89,6 +89,7 @@ struct Page : AppPresenter {
     double ratio = 1;
     double last = 0;
     bool hidden = false, manual = false, ended = false, firstDrawn = false, kiosk = false;
+    bool waitingForArt = false;  // the last frame needed a page the browser is still decoding
     std::map<long, int> fingers;
     int nextFinger = 0;
     std::string dumpText;
@@ -112,7 +113,8 @@ struct Page : AppPresenter {
     void present(Engine& e) override {
         painter->drawScene(e, view, targetW, targetH);
         ads.draw(*painter, view);
-        painter->endFrame();
+        waitingForArt = !painter->endFrame();
+        if (waitingForArt) return;
         if (!firstDrawn) {
             firstDrawn = true;
             th_page_first_frame();
@@ -130,6 +132,12 @@ void Page::frame() {
     double now = emscripten_get_now();
     double seconds = (now - last) / 1000.0;
     last = now;
+    if (waitingForArt) {
+        // The game waits for its art, as the desktop's frame waits for a page
+        // to decode: the clock stands still and the last picture stays.
+        present(engine);
+        return;
+    }
     if (manual) {
         // Tests move the clock themselves (th_web_advance); the page only draws.
         present(engine);
@@ -260,7 +268,7 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     p.manual = th_page_manual() != 0;
     p.beforeFrame = beforeFrame;
     std::string err;
-    if (!p.atlas.load(opt.atlasDir, err)) {
+    if (!p.atlas.load(opt.atlasDir, err, false)) {
         engine.log().error(err);
         return;
     }
@@ -279,7 +287,8 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     }
     emscripten_webgl_make_context_current(ctx);
     const std::string& assets = engine.config().assetsDir;
-    p.painter = std::make_unique<GlPainter>(p.atlas, assets + "/fonts/Andika-Regular.ttf", assets + "/fonts/Andika-Bold.ttf");
+    // The page's fonts: the desktop's, cut to the letters the game writes.
+    p.painter = std::make_unique<GlPainter>(p.atlas, assets + "/fonts/text-regular.ttf", assets + "/fonts/text-bold.ttf");
     if (!p.painter->ok()) {
         engine.log().error(p.painter->error());
         return;

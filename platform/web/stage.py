@@ -1,12 +1,25 @@
 #!/usr/bin/env python3
 """Lays out build/web: the page, its offline files, and the game's data as
-plain files the page fetches from its own origin (files.json lists them)."""
+plain files the page fetches from its own origin (files.json lists them).
+
+What the page ships is made smaller than the desktop's copy, pixel for pixel
+the same: the atlas pages as lossless WebP (the browser decodes them), and
+the fonts cut to the letters the game writes (renamed, as their licence asks
+of a changed font)."""
 import argparse
+import concurrent.futures
 import hashlib
 import json
 import os
 import shutil
+import subprocess
 import sys
+
+# What the game writes is ASCII; Latin-1, the usual quotes and dashes, the
+# ellipsis and the replacement character (shown for broken text) come along.
+FONT_TEXT = "U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201D,U+2026,U+FFFD"
+FONTS = {"Andika-Regular.ttf": ("text-regular.ttf", "Regular"), "Andika-Bold.ttf": ("text-bold.ttf", "Bold")}
+FONT_FAMILY = "Tiny Hands Text"
 
 
 def copy(src, dst):
@@ -14,28 +27,90 @@ def copy(src, dst):
     shutil.copyfile(src, dst)
 
 
+def fresh(src, dst):
+    """Made already, from this source by this script."""
+    return os.path.exists(dst) and os.path.getmtime(dst) >= max(os.path.getmtime(src), os.path.getmtime(__file__))
+
+
+def webp(cwebp, src, dst):
+    """A PNG page as lossless WebP: every pixel kept, the colour under
+    transparent pixels too (-exact), since sampling blends it in at edges."""
+    if fresh(src, dst):
+        return
+    tmp = dst + ".tmp"
+    subprocess.run([cwebp, "-quiet", "-lossless", "-exact", "-z", "9", "-metadata", "none", src, "-o", tmp], check=True)
+    os.replace(tmp, dst)
+
+
+def subset_font(src, dst, style):
+    if fresh(src, dst):
+        return
+    from fontTools import subset
+    from fontTools.ttLib import TTFont
+    opt = subset.Options()
+    opt.layout_features = ["*"]  # stb_truetype kerns from any pair adjustment
+    opt.hinting = False  # stb_truetype does not hint
+    opt.notdef_outline = True
+    font = TTFont(src)
+    sub = subset.Subsetter(opt)
+    sub.populate(unicodes=subset.parse_unicodes(FONT_TEXT))
+    sub.subset(font)
+    names = {1: FONT_FAMILY, 2: style, 3: f"{FONT_FAMILY} {style} (web subset of Andika)",
+             4: f"{FONT_FAMILY} {style}", 6: FONT_FAMILY.replace(" ", "") + "-" + style,
+             16: FONT_FAMILY, 17: style}
+    table = font["name"]
+    table.names = [n for n in table.names if n.nameID not in names and n.nameID not in (18, 21, 22, 25)]
+    for nid, text in names.items():
+        table.setName(text, nid, 3, 1, 0x409)
+    font.save(dst + ".tmp")
+    os.replace(dst + ".tmp", dst)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--source", required=True)
     ap.add_argument("--atlas", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--cwebp", default="cwebp")
     a = ap.parse_args()
     if not os.path.exists(os.path.join(a.atlas, "index.json")):
         sys.exit(f"stage: no cooked atlas in {a.atlas} (build the native th_atlas target first: scripts/web does)")
     assets = os.path.join(a.source, "assets")
     data = []  # paths under out/, also where the page puts them in its file system
-    # Scene files, sound recipes and the font: what the game reads at run time.
-    for sub, ext in (("scenes", ".json"), ("sounds", ".json"), ("fonts", ".ttf")):
+    # Scene files and sound recipes: what the game reads at run time.
+    for sub in ("scenes", "sounds"):
         for name in sorted(os.listdir(os.path.join(assets, sub))):
-            if name.endswith(ext):
+            if name.endswith(".json"):
                 data.append(f"assets/{sub}/{name}")
-    for name in sorted(os.listdir(a.atlas)):
-        if name == "index.json" or name.endswith(".png"):
-            data.append(f"atlas/{name}")
-    for rel in data:
-        src = os.path.join(a.atlas, rel[len("atlas/"):]) if rel.startswith("atlas/") else os.path.join(a.source, rel)
-        copy(src, os.path.join(a.out, rel))
+                copy(os.path.join(assets, sub, name), os.path.join(a.out, data[-1]))
+    os.makedirs(os.path.join(a.out, "assets/fonts"), exist_ok=True)
+    for name, (out, style) in FONTS.items():
+        subset_font(os.path.join(assets, "fonts", name), os.path.join(a.out, "assets/fonts", out), style)
+        data.append(f"assets/fonts/{out}")
     copy(os.path.join(assets, "fonts", "LICENSE-Andika.txt"), os.path.join(a.out, "assets/fonts/LICENSE-Andika.txt"))
+
+    # The atlas: its index names the WebP pages. Test art (the fixture folder)
+    # is staged for the benchmark page but is not one of the game's files.
+    with open(os.path.join(a.atlas, "index.json")) as f:
+        index = json.load(f)
+    os.makedirs(os.path.join(a.out, "atlas"), exist_ok=True)
+    for name in os.listdir(os.path.join(a.out, "atlas")):
+        if name.endswith(".png"):  # left by an older build
+            os.remove(os.path.join(a.out, "atlas", name))
+    jobs = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=min(6, os.cpu_count() or 1)) as pool:
+        for page in index["pages"]:
+            png = page["file"]
+            page["file"] = os.path.splitext(png)[0] + ".webp"
+            jobs.append(pool.submit(webp, a.cwebp, os.path.join(a.atlas, png), os.path.join(a.out, "atlas", page["file"])))
+            if not png.startswith("fixture"):
+                data.append(f"atlas/{page['file']}")
+        for j in jobs:
+            j.result()
+    with open(os.path.join(a.out, "atlas/index.json"), "w") as f:
+        json.dump(index, f, separators=(",", ":"))
+    data.insert(0, "atlas/index.json")
+
     page_dir = os.path.join(a.source, "platform", "web", "page")
     page = sorted(os.listdir(page_dir))
     for name in page:

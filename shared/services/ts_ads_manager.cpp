@@ -1,6 +1,6 @@
 #include "shared/services/ts_ads_manager.h"
 
-#include <iostream>
+#include <cstdio>
 
 #include "platform/engine.h"
 
@@ -46,7 +46,7 @@ void remember(th::Engine& e) {
 
 th::Services* services(const char* op) {
     if (gEngine) return &gEngine->services();
-    std::cerr << "tinyhands: adverts: " << op << " with no advert manager in this launch; nothing done\n";
+    std::fprintf(stderr, "tinyhands: adverts: %s with no advert manager in this launch; nothing done\n", op);
     return nullptr;
 }
 

@@ -2,7 +2,8 @@
 // The page's side of the game: options from the address, the game's files,
 // the hooks, the Back key, full screen and the offline copy. A page may set
 // window.tinyhandsPage first (the benchmarks' pages do): {root, script, extra,
-// game} where `game: false` leaves out history, full screen and offline.
+// game, art} where `game: false` leaves out history, full screen and offline,
+// and `art: false` fetches only the atlas pages the game draws from.
 (function () {
   const cfg = Object.assign({root: "", script: "tinyhands.js", extra: [], game: true}, window.tinyhandsPage || {});
   const q = new URLSearchParams(location.search);
@@ -19,18 +20,70 @@
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   canvas.addEventListener("webglcontextlost", (e) => e.preventDefault());
 
-  // The game's files go into its in-memory file system before main runs.
+  // The code's download and compile start first: they take longest.
+  const wasm = fetch(cfg.root + cfg.script.replace(/\.js$/, ".wasm"), {credentials: "same-origin"});
+  function instantiate(imports, done) {
+    const slow = (r) => r.arrayBuffer().then((b) => WebAssembly.instantiate(b, imports));
+    // Compiled as it arrives, unless the host does not say it is WebAssembly.
+    wasm.then((r) => WebAssembly.instantiateStreaming ? WebAssembly.instantiateStreaming(r.clone(), imports).catch(() => slow(r)) : slow(r))
+      .then((x) => done(x.instance), (e) => failed(e));
+    return {};
+  }
+
+  function failed(e) {
+    document.getElementById("loading").textContent = "The game could not load. Try again later.";
+    console.error("tinyhands: " + (e && e.message || e));
+  }
+
+  // Atlas pages are not in the file system: fetched beside the rest without
+  // holding up the start, each is decoded by the browser (off the main
+  // thread, straight alpha, no colour conversion) when the game first draws
+  // from it, and then handed to WebGL (gl_painter.cpp).
+  const art = {};  // file system path -> {blob, wanted, decoding, done, bitmap}
+  function fetchPage(path) {
+    const a = art[path] = {};
+    fetch(cfg.root + path.slice(1)).then((r) => {
+      if (!r.ok) throw new Error(path + ": " + r.status);
+      return r.blob();
+    }).then((b) => {
+      a.blob = b;
+      if (a.wanted) decode(a);
+    }, (e) => {
+      console.warn("tinyhands: " + e.message);
+      a.done = true;
+    });
+    return a;
+  }
+  function decode(a) {
+    a.decoding = true;
+    createImageBitmap(a.blob, {premultiplyAlpha: "none", colorSpaceConversion: "none"})
+      .then((b) => { a.bitmap = b; }, () => {})
+      .then(() => { a.blob = null; a.done = true; });
+  }
+  // The page when it is ready ({bitmap}, none when it could not be had), else null.
+  function artPage(path) {
+    const a = art[path] || fetchPage(path);
+    if (a.done) return a;
+    a.wanted = true;
+    if (a.blob && !a.decoding) decode(a);
+    return null;
+  }
+  const isPage = (path) => path.startsWith("atlas/") && path.endsWith(".webp");
+
+  // The game's other files go into its in-memory file system before main runs.
   function loadFiles() {
     Module.addRunDependency("files");
-    fetch(cfg.root + "files.json").then((r) => r.json()).then((list) => Promise.all(
-      list.map((path) => ({url: cfg.root + path, path: "/" + path})).concat(cfg.extra).map((f) =>
+    fetch(cfg.root + "files.json").then((r) => r.json()).then((list) => {
+      if (cfg.art !== false) list.filter(isPage).forEach((p) => fetchPage("/" + p));
+      return Promise.all(list.filter((p) => !isPage(p)).map((path) => ({url: cfg.root + path, path: "/" + path})).concat(cfg.extra).map((f) =>
         fetch(f.url).then((r) => {
           if (!r.ok) throw new Error(f.url + ": " + r.status);
           return r.arrayBuffer();
         }).then((buf) => {
           Module.FS.mkdirTree(f.path.slice(0, f.path.lastIndexOf("/")));
           Module.FS.writeFile(f.path, new Uint8Array(buf));
-        })))).then(() => {
+        })));
+    }).then(() => {
         // The loader checks that every art key a scene names has its source.
         // The page carries only the atlas cooked from those sources (the cook
         // fails on a missing one), so each cooked key stands for its source.
@@ -41,10 +94,7 @@
           Module.FS.writeFile(file, "");
         }
         Module.removeRunDependency("files");
-      }, (e) => {
-        document.getElementById("loading").textContent = "The game could not load. Try again later.";
-        console.error("tinyhands: " + e.message);
-      });
+      }, failed);
   }
 
   window.Module = {
@@ -52,6 +102,8 @@
     arguments: args,
     manualClock: q.get("clock") === "manual",
     preRun: [loadFiles],
+    instantiateWasm: instantiate,
+    artPage: artPage,
     print: (s) => console.log(s),
     printErr: (s) => console.warn(s),
     onFirstFrame: () => {
