@@ -98,11 +98,19 @@ def scenes(rounds):
     return json.load(open(out))
 
 
+def web(rounds):
+    out = os.path.join(tempfile.gettempdir(), "th-web-bench.json")
+    subprocess.run([os.path.join(ROOT, "bench", "web", "run"), "--rounds", str(rounds), "--json", out], check=True,
+                   stdout=sys.stderr)
+    return json.load(open(out))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--skip-window", action="store_true")
     ap.add_argument("--skip-scenes", action="store_true")
+    ap.add_argument("--skip-web", action="store_true", help="leave out the page in headless Chromium")
     a = ap.parse_args()
     rows = []
 
@@ -166,6 +174,20 @@ def main():
         o, b = sc["0/1280x720/ours"], sc["0/1280x720/bare"]
         rows.append(("start-up, whole game to the menu's first frame", "%.0f ms" % o["start"],
                      "bare SDL2 replay of that frame %.0f ms" % b["start"], "%.2f" % (o["start"] / b["start"]), "<= 1.5"))
+    if not a.skip_web:
+        wb = web(max(3, a.rounds))
+        o, px, ph, g = wb["ours"], wb["pixi"], wb["phaser"], wb["game"]
+        rows.append(("web: engine + game code, gzip (the game page)", "%.0f KB" % (g["codeGzip"] / 1e3),
+                     "PixiJS library alone %.0f KB" % (px["libraryGzip"] / 1e3), "%.2f" % (g["codeGzip"] / px["libraryGzip"]),
+                     "<= 1"))
+        rows.append(("web: whole game page, gzip", "%.2f MB" % (g["pageGzip"] / 1e6), "3 MB", "%.2f" % (g["pageGzip"] / 3e6),
+                     "<= 1"))
+        for peer, name in ((px, "PixiJS"), (ph, "Phaser")):
+            rows.append(("web: navigation to first frame, reference workload", "%.0f ms" % o["firstFrameMs"],
+                         "%s %.0f ms" % (name, peer["firstFrameMs"]), "%.2f" % (o["firstFrameMs"] / peer["firstFrameMs"]),
+                         "< 1"))
+        rows.append(("web: main-thread task a frame, reference workload", "%.2f ms" % o["taskMsPerFrame"],
+                     "PixiJS %.2f ms" % px["taskMsPerFrame"], "%.2f" % (o["taskMsPerFrame"] / px["taskMsPerFrame"]), "<= 1"))
     ours_b, love_b = sizes()
     if love_b:
         rows.append(("executable + cooked assets", "%.1f MB" % (ours_b / 1e6), "LOVE runtime + same game %.1f MB" % (love_b / 1e6),

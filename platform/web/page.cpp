@@ -272,6 +272,7 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
         engine.log().error(err);
         return;
     }
+    // page.js has made the context already, with these attributes.
     EmscriptenWebGLContextAttributes attr;
     emscripten_webgl_init_context_attributes(&attr);
     attr.alpha = EM_FALSE;
@@ -280,6 +281,7 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     attr.antialias = EM_FALSE;
     attr.premultipliedAlpha = EM_FALSE;
     attr.majorVersion = 1;
+    attr.enableExtensionsByDefault = EM_FALSE;  // WebGL 1 as it is: asking for each extension is slow
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &attr);
     if (ctx <= 0) {
         engine.log().error("webgl: this browser cannot draw the game (no WebGL)");

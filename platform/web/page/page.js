@@ -20,13 +20,20 @@
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   canvas.addEventListener("webglcontextlost", (e) => e.preventDefault());
 
-  // The code's download and compile start first: they take longest.
-  const wasm = fetch(cfg.root + cfg.script.replace(/\.js$/, ".wasm"), {credentials: "same-origin"});
+  // The code is fetched first (the largest file) and compiled off the main
+  // thread. Meanwhile the page makes the WebGL context, which can take long
+  // (most of a second on a software rasteriser); the game's own request for
+  // it (page.cpp, the same attributes) then finds it made.
+  const code = fetch(cfg.root + cfg.script.replace(/\.js$/, ".wasm"), {credentials: "same-origin"}).then((r) => {
+    if (!r.ok) throw new Error(r.url + ": " + r.status);
+    return r.arrayBuffer();
+  }).then((bytes) => {
+    const compiled = WebAssembly.compile(bytes);
+    canvas.getContext("webgl", {alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: false});
+    return compiled;
+  });
   function instantiate(imports, done) {
-    const slow = (r) => r.arrayBuffer().then((b) => WebAssembly.instantiate(b, imports));
-    // Compiled as it arrives, unless the host does not say it is WebAssembly.
-    wasm.then((r) => WebAssembly.instantiateStreaming ? WebAssembly.instantiateStreaming(r.clone(), imports).catch(() => slow(r)) : slow(r))
-      .then((x) => done(x.instance), (e) => failed(e));
+    code.then((m) => WebAssembly.instantiate(m, imports)).then((instance) => done(instance), failed);
     return {};
   }
 
@@ -70,31 +77,31 @@
   }
   const isPage = (path) => path.startsWith("atlas/") && path.endsWith(".webp");
 
-  // The game's other files go into its in-memory file system before main runs.
+  // The game's other files are fetched from the start too, and go into its
+  // in-memory file system before main runs.
+  const files = fetch(cfg.root + "files.json").then((r) => r.json()).then((list) => {
+    if (cfg.art !== false) list.filter(isPage).forEach((p) => fetchPage("/" + p));
+    return Promise.all(list.filter((p) => !isPage(p)).map((path) => ({url: cfg.root + path, path: "/" + path})).concat(cfg.extra).map((f) =>
+      fetch(f.url).then((r) => {
+        if (!r.ok) throw new Error(f.url + ": " + r.status);
+        return r.arrayBuffer();
+      }).then((buf) => ({path: f.path, bytes: new Uint8Array(buf)}))));
+  });
   function loadFiles() {
     Module.addRunDependency("files");
-    fetch(cfg.root + "files.json").then((r) => r.json()).then((list) => {
-      if (cfg.art !== false) list.filter(isPage).forEach((p) => fetchPage("/" + p));
-      return Promise.all(list.filter((p) => !isPage(p)).map((path) => ({url: cfg.root + path, path: "/" + path})).concat(cfg.extra).map((f) =>
-        fetch(f.url).then((r) => {
-          if (!r.ok) throw new Error(f.url + ": " + r.status);
-          return r.arrayBuffer();
-        }).then((buf) => {
-          Module.FS.mkdirTree(f.path.slice(0, f.path.lastIndexOf("/")));
-          Module.FS.writeFile(f.path, new Uint8Array(buf));
-        })));
-    }).then(() => {
-        // The loader checks that every art key a scene names has its source.
-        // The page carries only the atlas cooked from those sources (the cook
-        // fails on a missing one), so each cooked key stands for its source.
-        const atlas = JSON.parse(new TextDecoder().decode(Module.FS.readFile("/atlas/index.json")));
-        for (const key of Object.keys(atlas.sprites)) {
-          const file = "/assets/art/" + key + ".svg";
-          Module.FS.mkdirTree(file.slice(0, file.lastIndexOf("/")));
-          Module.FS.writeFile(file, "");
-        }
-        Module.removeRunDependency("files");
-      }, failed);
+    files.then((all) => {
+      const write = (path, bytes) => {
+        Module.FS.mkdirTree(path.slice(0, path.lastIndexOf("/")));
+        Module.FS.writeFile(path, bytes);
+      };
+      for (const f of all) write(f.path, f.bytes);
+      // The loader checks that every art key a scene names has its source.
+      // The page carries only the atlas cooked from those sources (the cook
+      // fails on a missing one), so each cooked key stands for its source.
+      const atlas = JSON.parse(new TextDecoder().decode(Module.FS.readFile("/atlas/index.json")));
+      for (const key of Object.keys(atlas.sprites)) write("/assets/art/" + key + ".svg", "");
+      Module.removeRunDependency("files");
+    }, failed);
   }
 
   window.Module = {
