@@ -8,9 +8,13 @@ target_compile_definitions(th_web PUBLIC TH_LAYER_WEB)
 add_subdirectory(app)
 set_target_properties(tinyhands PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # -Oz and emmalloc: the smallest code that still runs every frame well within its time.
+# Left out of the JavaScript: GL extensions turned on by themselves and GL error
+# tracking (the painter asks for none), the queue of calls deferred to a gesture
+# (the page asks for full screen itself), setjmp, and decoding text without TextDecoder.
 set(TH_WEB_LINK
   -Oz -sMALLOC=emmalloc -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sFORCE_FILESYSTEM=1
-  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_TRACK_ERRORS=0
+  -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0 -sSUPPORT_LONGJMP=0 -sTEXTDECODER=2
   "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']")
 target_link_options(tinyhands PRIVATE ${TH_WEB_LINK})
 

@@ -125,7 +125,12 @@ struct Page : AppPresenter {
 
 Page* gPage = nullptr;
 
-void pageFrame() { gPage->frame(); }
+// Every animation frame until the game ends (html5's frame loop: emscripten's
+// main loop brings its whole browser library along).
+EM_BOOL pageFrame(double, void*) {
+    gPage->frame();
+    return gPage->ended ? EM_FALSE : EM_TRUE;
+}
 
 void Page::frame() {
     if (ended) return;
@@ -153,7 +158,6 @@ void Page::frame() {
         // A page cannot close itself: it says goodbye and stops.
         ended = true;
         audio.setPaused(true);
-        emscripten_cancel_main_loop();
         th_page_goodbye();
     }
 }
@@ -318,7 +322,7 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onResize);
     p.last = emscripten_get_now();
-    emscripten_set_main_loop(pageFrame, 0, 0);
+    emscripten_request_animation_frame_loop(pageFrame, nullptr);
 }
 
 }  // namespace th::web
