@@ -45,8 +45,11 @@ def webp(cwebp, src, dst):
 def subset_font(src, dst, style):
     if fresh(src, dst):
         return
+    import logging
     from fontTools import subset
     from fontTools.ttLib import TTFont
+    # It says it drops the font maker's own table (Silt), which nothing here reads.
+    logging.getLogger("fontTools.subset").setLevel(logging.ERROR)
     opt = subset.Options()
     opt.layout_features = ["*"]  # stb_truetype kerns from any pair adjustment
     opt.hinting = False  # stb_truetype does not hint
