@@ -1,0 +1,70 @@
+// The atlas pages the page ships (lossless WebP from platform/web/stage.py)
+// reach WebGL with the very bytes of the desktop's PNG pages, the colour
+// under transparent pixels too, decoded the way page.js decodes them. The
+// reference is libwebp's own decoder (dwebp): straight RGBA, as the file holds it.
+import {test} from "node:test";
+import assert from "node:assert/strict";
+import {execFileSync} from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import {launch} from "./browser.mjs";
+
+const ROOT = path.resolve(import.meta.dirname, "../..");
+const WEB = process.env.TH_WEB_DIR || path.join(ROOT, "build/web");
+const ATLAS = process.env.TH_ATLAS || path.join(ROOT, "build/default/atlas");
+
+// FNV-1a over the bytes, here and in the page: a changed pixel changes it.
+function fnv(px) {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < px.length; ++i) h = Math.imul(h ^ px[i], 0x01000193);
+  return (h >>> 0).toString(16) + ":" + px.length;
+}
+
+test("every atlas page reaches WebGL with the desktop PNG's exact pixels", async () => {
+  const shipped = JSON.parse(fs.readFileSync(path.join(WEB, "atlas/index.json"), "utf8")).pages;
+  const cooked = JSON.parse(fs.readFileSync(path.join(ATLAS, "index.json"), "utf8")).pages;
+  assert.equal(shipped.length, cooked.length);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.addScriptTag({content: fnv.toString()});
+    for (let i = 0; i < shipped.length; ++i) {
+      const b64 = (dir, file) => fs.readFileSync(path.join(dir, file)).toString("base64");
+      // dwebp's PAM: a text header up to ENDHDR, then the RGBA rows.
+      const pam = execFileSync("dwebp", ["-quiet", path.join(WEB, "atlas", shipped[i].file), "-pam", "-o", "-"],
+                               {maxBuffer: 1 << 28});
+      const body = pam.subarray(pam.indexOf("ENDHDR\n") + 7);
+      const want = fnv(body);
+      const r = await page.evaluate(async (webp, png) => {
+        const gl = document.createElement("canvas").getContext("webgl");
+        // Both as page.js decodes: straight alpha, no colour conversion.
+        const pixels = async (url) => {
+          const bmp = await createImageBitmap(await (await fetch(url)).blob(),
+                                              {premultiplyAlpha: "none", colorSpaceConversion: "none"});
+          const tex = gl.createTexture();
+          gl.bindTexture(gl.TEXTURE_2D, tex);
+          gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bmp);
+          gl.bindFramebuffer(gl.FRAMEBUFFER, gl.createFramebuffer());
+          gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
+          const px = new Uint8Array(bmp.width * bmp.height * 4);
+          gl.readPixels(0, 0, bmp.width, bmp.height, gl.RGBA, gl.UNSIGNED_BYTE, px);
+          gl.deleteTexture(tex);
+          return {w: bmp.width, h: bmp.height, px};
+        };
+        const a = await pixels("data:image/webp;base64," + webp), b = await pixels("data:image/png;base64," + png);
+        let partly = 0;
+        for (let k = 3; k < b.px.length; k += 4) if (b.px[k] > 0 && b.px[k] < 255) ++partly;
+        return {size: [a.w, a.h, b.w, b.h], webp: window.fnv(a.px), png: window.fnv(b.px), partly};
+      }, b64(path.join(WEB, "atlas"), shipped[i].file), b64(ATLAS, cooked[i].file));
+      const [w, h, pw, ph] = r.size;
+      assert.deepEqual([w, h], [pw, ph], `${shipped[i].file}: not the PNG's size`);
+      assert.deepEqual([w, h], [cooked[i].w, cooked[i].h], `${shipped[i].file}: not the index's size`);
+      // Edges to blend, where premultiplying or a lossy encoder would show.
+      assert.ok(r.partly > 0, `${shipped[i].file}: no partly transparent pixels to check`);
+      assert.equal(r.webp, want, `${shipped[i].file}: WebGL holds other pixels than the file`);
+      assert.equal(r.png, want, `${shipped[i].file}: not the pixels of ${cooked[i].file}`);
+    }
+  } finally {
+    await browser.close();
+  }
+});
