@@ -335,6 +335,65 @@ TEST_F(Render, QuarterTurnsTurnTheArtAndDoNotMirrorIt) {
     }
 }
 
+// Art turned by any angle, mirrored, sheared by a stretched parent, and a
+// turned label: the software path draws copies it turned itself, and they must
+// look like SDL's own drawing of the same quads, placed and facing the same way
+// (the edges differ a little: the copies are sampled between texels).
+TEST_F(Render, TurnedArtLooksAsSdlDrawsItPlainly) {
+    th::sdl::Screenshots plain(th::defaultAssetsDir(), W, H);
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    plain.setPlain(true);
+    engine->core().setSceneInfo(0, "t", {1, 1, 1, 1});
+    struct Case {
+        const char* what;
+        float degrees;
+        th::Vec2 scale;
+        float parentDegrees;
+        th::Vec2 parentScale;
+        bool label;
+    } cases[] = {{"turned 30", 30, {1, 1}, 0, {1, 1}, false},
+                 {"turned 135, mirrored", 135, {-1, 1}, 0, {1, 1}, false},
+                 {"sheared", 40, {1, 1}, 25, {2.5f, 0.8f}, false},
+                 {"a label turned 20", 20, {1, 1}, 0, {1, 1}, true}};
+    for (auto& c : cases) {
+        th::Obj parent = engine->create("parent");
+        parent.setLocalRotation(c.parentDegrees);
+        parent.setScale({c.parentScale.x, c.parentScale.y, 1});
+        th::Obj o = c.label ? engine->create("turned", parent) : sprite("turned", "ui/hand", {0, 0}, 1, parent);
+        if (c.label) o.data()->label = th::Label{"Tiny Hands", 0.8f, {0.2f, 0.2f, 0.3f, 1}, 1};
+        o.setLocalRotation(c.degrees);
+        o.setScale({c.scale.x, c.scale.y, 1});
+        ASSERT_TRUE(shots->draw(*engine));
+        ASSERT_TRUE(plain.draw(*engine));
+        // In blocks of 8 x 8 pixels, where sampling between texels or not
+        // washes out: the blocks with ink in either, and those far apart.
+        const auto &a = shots->pixels(), &b = plain.pixels();
+        constexpr int kBlock = 8;
+        int inked = 0, apart = 0;
+        for (int by = 0; by + kBlock <= H; by += kBlock)
+            for (int bx = 0; bx + kBlock <= W; bx += kBlock) {
+                int sa[3] = {}, sb[3] = {};
+                for (int y = by; y < by + kBlock; ++y)
+                    for (int x = bx; x < bx + kBlock; ++x)
+                        for (int k = 0; k < 3; ++k) {
+                            size_t i = (size_t(y) * W + size_t(x)) * 4 + size_t(k);
+                            sa[k] += a[i], sb[k] += b[i];
+                        }
+                int diff = 0, ink = 0;
+                for (int k = 0; k < 3; ++k) {
+                    diff = std::max(diff, std::abs(sa[k] - sb[k]) / (kBlock * kBlock));
+                    ink = std::max(ink, 255 - std::min(sa[k], sb[k]) / (kBlock * kBlock));
+                }
+                inked += ink > 16;
+                apart += diff > 32;
+            }
+        EXPECT_GT(inked, 40) << c.what;
+        EXPECT_LT(apart * 10, inked) << c.what << ": " << apart << " of " << inked << " blocks with ink far apart";
+        parent.destroy();
+        engine->frame(1.0f / 60);
+    }
+}
+
 }  // namespace
 
 // Labels wholly outside the view are not drawn (their text is never made);

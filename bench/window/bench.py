@@ -13,29 +13,30 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 SOFTWARE = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
 
 
 def run(cmd, env_extra, frames_arg):
+    """One run: start to first frame, CPU (user + system, to the microsecond) and peak memory."""
     env = dict(os.environ, **env_extra)
-    t0 = time.time()
-    p = subprocess.run(["/usr/bin/time", "-v"] + cmd(frames_arg), env=env, capture_output=True, text=True)
+    with tempfile.TemporaryFile("w+") as err:
+        t0 = time.time()
+        p = subprocess.Popen(cmd(frames_arg), env=env, stdout=subprocess.PIPE, stderr=err, text=True)
+        out = p.stdout.read()
+        _, status, use = os.wait4(p.pid, 0)
+        p.returncode = os.waitstatus_to_exitcode(status)
+        err.seek(0)
+        errors = err.read()
     first = None
-    for line in p.stdout.splitlines():
+    for line in out.splitlines():
         if line.startswith("first-frame "):
             first = float(line.split()[1])
-    stats = {}
-    for line in p.stderr.splitlines():
-        line = line.strip()
-        for key, name in (("User time (seconds):", "user"), ("System time (seconds):", "sys"),
-                          ("Maximum resident set size (kbytes):", "rss")):
-            if line.startswith(key):
-                stats[name] = float(line.split(":")[1])
-    if first is None or "user" not in stats:
-        sys.exit("bench: no result from %s (exit %d)\n%s" % (" ".join(cmd(frames_arg)), p.returncode, p.stderr[-2000:]))
-    return {"start_ms": (first - t0) * 1000, "cpu_s": stats["user"] + stats["sys"], "rss_mb": stats["rss"] / 1024}
+    if first is None:
+        sys.exit("bench: no result from %s (exit %d)\n%s" % (" ".join(cmd(frames_arg)), p.returncode, errors[-2000:]))
+    return {"start_ms": (first - t0) * 1000, "cpu_s": use.ru_utime + use.ru_stime, "rss_mb": use.ru_maxrss / 1024}
 
 
 def main():

@@ -49,20 +49,104 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
     return r;
 }
 
-// Overlapping regions become one, so that nothing is drawn twice in a frame:
-// a draw SDL would scale must see one clip rectangle that holds it whole.
+long area(const SDL_Rect& r) { return long(r.w) * r.h; }
+
+// Two overlapping regions become the rectangle around both where that is no
+// larger than the two (whose overlap is then drawn twice); two that overlap
+// a little, such as clouds along a row, stay two. Drawn twice, a region's
+// pixels come out the same: each is drawn from its bottom up.
 void mergeOverlapping(std::vector<SDL_Rect>& rs) {
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < rs.size() && !merged; ++i)
             for (size_t j = i + 1; j < rs.size(); ++j)
-                if (intersects(rs[i], rs[j])) {
+                if (intersects(rs[i], rs[j]) && area(unite(rs[i], rs[j])) <= area(rs[i]) + area(rs[j])) {
                     rs[i] = unite(rs[i], rs[j]);
                     rs.erase(rs.begin() + long(j));
                     merged = true;
                     break;
                 }
     }
+}
+
+// a and b mixed, b weighing w of 256, each of the four channels on its own.
+uint32_t mixPixels(uint32_t a, uint32_t b, uint32_t w) {
+    uint32_t rb = (((a & 0xff00ff) * (256 - w) + (b & 0xff00ff) * w) >> 8) & 0xff00ff;
+    uint32_t ag = (((a >> 8) & 0xff00ff) * (256 - w) + ((b >> 8) & 0xff00ff) * w) & 0xff00ff00;
+    return rb | ag;
+}
+
+// Art turned (or sheared) into a W x H box: each pixel's centre is taken back
+// into the art and sampled between its four nearest texels; a pixel whose
+// centre falls outside the art stays clear. `turn`: the art's top-left corner
+// in the box, then its top edge and its left edge, in pixels.
+void turnArt(const char* page, int pagePitch, SDL_Rect src, const float* turn, char* out, int outPitch, int W, int H) {
+    // A pixel (X, Y) = corner + u * top / src.w + v * left / src.h, u and v in texels.
+    double ax = turn[2] / src.w, ay = turn[3] / src.w, bx = turn[4] / src.h, by = turn[5] / src.h;
+    double det = ax * by - bx * ay;
+    double uX = by / det, uY = -bx / det, vX = -ay / det, vY = ax / det;
+    // Stepped across the box in 16.16 fixed point.
+    auto fixed = [](double f) { return int64_t(std::llround(f * 65536)); };
+    int64_t stepU = fixed(uX), stepV = fixed(vX), endU = int64_t(src.w) << 16, endV = int64_t(src.h) << 16;
+    auto texel = [&](int64_t i, int64_t k) {
+        return reinterpret_cast<const uint32_t*>(page + (src.y + k) * pagePitch)[src.x + i];
+    };
+    for (int y = 0; y < H; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(out + long(y) * outPitch);
+        double X = 0.5 - turn[0], Y = y + 0.5 - turn[1];
+        int64_t u = fixed(uX * X + uY * Y), v = fixed(vX * X + vY * Y);
+        for (int x = 0; x < W; ++x, u += stepU, v += stepV) {
+            if (u < 0 || u >= endU || v < 0 || v >= endV) {
+                row[x] = 0;
+                continue;
+            }
+            // Between the texel centres around (u, v).
+            int64_t s = u - 32768, t = v - 32768;
+            int64_t i0 = s >> 16, k0 = t >> 16;
+            auto ws = uint32_t(s >> 8) & 255, wt = uint32_t(t >> 8) & 255;
+            int64_t i1 = std::min<int64_t>(i0 + 1, src.w - 1), k1 = std::min<int64_t>(k0 + 1, src.h - 1);
+            i0 = std::max<int64_t>(i0, 0), k0 = std::max<int64_t>(k0, 0);
+            row[x] = mixPixels(mixPixels(texel(i0, k0), texel(i1, k0), ws), mixPixels(texel(i0, k1), texel(i1, k1), ws), wt);
+        }
+    }
+}
+
+// Multiplies the pixels' colour by `rgb` (0xRRGGBB), as a draw's tint would.
+void tint(char* px, int pitch, int W, int H, uint32_t rgb) {
+    uint32_t r = rgb >> 16 & 255, g = rgb >> 8 & 255, b = rgb & 255;
+    for (int y = 0; y < H; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(px + long(y) * pitch);
+        for (int x = 0; x < W; ++x) {
+            uint32_t p = row[x];
+            row[x] = (p & 0xff000000) | ((p >> 16 & 255) * r / 255) << 16 | ((p >> 8 & 255) * g / 255) << 8 | (p & 255) * b / 255;
+        }
+    }
+}
+
+// The largest band of whole rows, or of whole columns, with no see-through pixel.
+SDL_Rect solidBand(const char* px, int pitch, int W, int H) {
+    std::vector<uint32_t> rowAll(size_t(H), 0xffffffffu), colAll(size_t(W), 0xffffffffu);
+    for (int y = 0; y < H; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(px + long(y) * pitch);
+        uint32_t all = 0xffffffffu;
+        for (int x = 0; x < W; ++x) {
+            all &= row[x];
+            colAll[size_t(x)] &= row[x];
+        }
+        rowAll[size_t(y)] = all;
+    }
+    auto longestRun = [](const std::vector<uint32_t>& all, int& from) {
+        int best = 0;
+        for (int i = 0, run = 0; i < int(all.size()); ++i) {
+            run = (all[size_t(i)] >> 24) == 0xff ? run + 1 : 0;
+            if (run > best) best = run, from = i + 1 - run;
+        }
+        return best;
+    };
+    int y0 = 0, x0 = 0, rows = longestRun(rowAll, y0), cols = longestRun(colAll, x0);
+    if (rows == 0 && cols == 0) return {0, 0, 0, 0};
+    if (long(rows) * W >= long(cols) * H) return {0, y0, W, rows};
+    return {x0, 0, cols, H};
 }
 
 }  // namespace
@@ -82,11 +166,16 @@ std::vector<std::string> artInView(Engine& e) {
     return out;
 }
 
-size_t Painter::ScaledKeyHash::operator()(const ScaledKey& k) const { return size_t(mix(14695981039346656037ull, k)); }
+size_t Painter::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    uint64_t h = mix(14695981039346656037ull, k.tex);
+    for (int v : {k.x, k.y, k.w, k.h, k.dw, k.dh, k.orient}) h = mix(h, v);
+    return size_t(mix(mix(h, k.tint), k.turn));
+}
 
 Painter::Painter(SDL_Renderer* r, Atlas& atlas, TextCache& text) : r_(r), atlas_(atlas), text_(text) {
     SDL_RendererInfo info{};
-    software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    software_ = softwareRenderer_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (software_) text_.keepSurfaces = true;  // labels are copied from their pixels
 }
 
 Painter::~Painter() {
@@ -116,16 +205,7 @@ void Painter::mesh(SDL_Texture* tex, uint64_t texId, const SDL_Vertex* v, int nv
 void Painter::seal(Draw& d) {
     if (!software_) return;
     uint64_t h = mix(14695981039346656037ull, d.texId);
-    if (d.image) {
-        d.bounds = clipTo(d.dst, {vp_.x, vp_.y, vp_.w, vp_.h});
-        h = mix(h, d.page);
-        h = mix(h, d.src);
-        h = mix(h, d.dst);
-        h = mix(h, d.orient);
-        h = mix(h, d.scrollX);
-        h = mix(h, d.scrollY);
-        h = mix(h, d.color);
-    } else {
+    if (!d.image) {
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
         for (int i = 0; i < d.verts; ++i) {
             const SDL_FPoint& p = verts_[size_t(d.firstVert + i)].position;
@@ -140,10 +220,54 @@ void Painter::seal(Draw& d) {
             b.h = int(std::ceil(y1)) + 1 - b.y;
             d.bounds = clipTo(b, {vp_.x, vp_.y, vp_.w, vp_.h});
         }
+    }
+    d.exact = d.image || copiedWhole(d);
+    if (d.image) {
+        d.bounds = clipTo(d.dst, {vp_.x, vp_.y, vp_.w, vp_.h});
+        h = mix(h, d.page);
+        h = mix(h, d.src);
+        h = mix(h, d.dst);
+        h = mix(h, d.orient);
+        h = mix(h, d.scrollX);
+        h = mix(h, d.scrollY);
+        h = mix(h, d.color);
+        h = mix(h, d.turn);
+    } else {
         h = mix(h, verts_.data() + d.firstVert, sizeof(SDL_Vertex) * size_t(d.verts));
         for (int i = 0; i < d.indices; ++i) h = mix(h, indices_[size_t(d.firstIndex + i)] - d.firstVert);
     }
     d.hash = h;
+}
+
+// A mesh SDL takes as one rectangle and fills, or copies unscaled: a single
+// upright quad split along its top-left to bottom-right diagonal, flat or
+// with a whole texture of its own size on whole pixels.
+bool Painter::copiedWhole(const Draw& d) const {
+    if (d.verts != 4 || d.indices != 6) return false;
+    const SDL_Vertex* v = verts_.data() + d.firstVert;
+    int tl = 0, br = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (v[i].position.x + v[i].position.y < v[tl].position.x + v[tl].position.y) tl = i;
+        if (v[i].position.x + v[i].position.y > v[br].position.x + v[br].position.y) br = i;
+    }
+    const SDL_FPoint &a = v[tl].position, &b = v[br].position;
+    for (int i = 0; i < 4; ++i) {
+        const SDL_FPoint& p = v[i].position;
+        if ((p.x != a.x && p.x != b.x) || (p.y != a.y && p.y != b.y) || std::memcmp(&v[i].color, &v[0].color, 4) != 0)
+            return false;
+    }
+    if (!(a.x < b.x && a.y < b.y)) return false;
+    for (int t = 0; t < 2; ++t) {  // both triangles hold the diagonal
+        const int* tri = indices_.data() + d.firstIndex + 3 * t;
+        auto has = [&](int k) { return tri[0] - d.firstVert == k || tri[1] - d.firstVert == k || tri[2] - d.firstVert == k; };
+        if (!has(tl) || !has(br)) return false;
+    }
+    if (d.texId == 0) return true;  // flat
+    if (isPage(d.texId)) return false;  // atlas art: a part of its page, scaled
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(d.tex, nullptr, nullptr, &tw, &th) != 0) return false;
+    return a.x == std::floor(a.x) && a.y == std::floor(a.y) && b.x - a.x == float(tw) && b.y - a.y == float(th) &&
+           v[tl].tex_coord.x == 0 && v[tl].tex_coord.y == 0 && v[br].tex_coord.x == 1 && v[br].tex_coord.y == 1;
 }
 
 void Painter::quad(SDL_Texture* tex, uint64_t texId, const Affine& m, float x0, float y0, float x1, float y1, float u0,
@@ -254,7 +378,17 @@ bool Painter::asImage(Draw& d, const SDL_FPoint* p, const SDL_FPoint* t, int pag
     auto same = [](float a, float b) { return std::abs(a - b) < kEps; };
     bool level = same(p[0].y, p[1].y) && same(p[1].x, p[2].x) && same(p[2].y, p[3].y) && same(p[3].x, p[0].x);
     bool turned = same(p[0].x, p[1].x) && same(p[1].y, p[2].y) && same(p[2].x, p[3].x) && same(p[3].y, p[0].y);
-    if (!level && !turned) return false;
+    // Which corner of the quad the art's top-left, top-right and bottom-left corners are.
+    float umin = std::min({t[0].x, t[1].x, t[2].x, t[3].x}), vmin = std::min({t[0].y, t[1].y, t[2].y, t[3].y});
+    int tl = -1, tr = -1, bl = -1;
+    for (int k = 0; k < 4; ++k) {
+        bool u = t[k].x == umin, v = t[k].y == vmin;
+        if (u && v) tl = k;
+        else if (!u && v) tr = k;
+        else if (u && !v) bl = k;
+    }
+    if (tl < 0 || tr < 0 || bl < 0) return false;
+    if (!level && !turned) return fx == 0 && fy == 0 && asTurnedImage(d, p[tl], p[tr], p[bl], page, src);
     float left = std::min({p[0].x, p[1].x, p[2].x}), right = std::max({p[0].x, p[1].x, p[2].x});
     float top = std::min({p[0].y, p[1].y, p[2].y}), bottom = std::max({p[0].y, p[1].y, p[2].y});
     if (!(right - left < 16384 && bottom - top < 16384)) return false;
@@ -266,16 +400,7 @@ bool Painter::asImage(Draw& d, const SDL_FPoint* p, const SDL_FPoint* t, int pag
     if (double(dst.w) * dst.h > 4.0 * vp_.w * vp_.h) return false;
     // Which corner of the screen rectangle the art's top-left, top-right and
     // bottom-left corners land on.
-    float umin = std::min({t[0].x, t[1].x, t[2].x, t[3].x}), vmin = std::min({t[0].y, t[1].y, t[2].y, t[3].y});
     float midx = (left + right) / 2, midy = (top + bottom) / 2;
-    int tl = -1, tr = -1, bl = -1;
-    for (int k = 0; k < 4; ++k) {
-        bool u = t[k].x == umin, v = t[k].y == vmin;
-        if (u && v) tl = k;
-        else if (!u && v) tr = k;
-        else if (u && !v) bl = k;
-    }
-    if (tl < 0 || tr < 0 || bl < 0) return false;
     bool right0 = p[tl].x > midx, bottom0 = p[tl].y > midy;
     bool swap = std::abs(p[tr].x - p[tl].x) < std::abs(p[tr].y - p[tl].y);
     // The art's y must run along the other screen axis, away from its top-left.
@@ -290,6 +415,30 @@ bool Painter::asImage(Draw& d, const SDL_FPoint* p, const SDL_FPoint* t, int pag
     d.dst = dst;
     d.scrollX = int(std::lround(fx * float(dst.w))) % dst.w;
     d.scrollY = int(std::lround(fy * float(dst.h))) % dst.h;
+    return true;
+}
+
+// Art turned by any other angle, or sheared: the box it lands in on screen,
+// and where its corners are in that box.
+bool Painter::asTurnedImage(Draw& d, SDL_FPoint tl, SDL_FPoint tr, SDL_FPoint bl, int page, SDL_Rect src) {
+    SDL_FPoint br{tr.x + bl.x - tl.x, tr.y + bl.y - tl.y};
+    float left = std::min({tl.x, tr.x, bl.x, br.x}), right = std::max({tl.x, tr.x, bl.x, br.x});
+    float top = std::min({tl.y, tr.y, bl.y, br.y}), bottom = std::max({tl.y, tr.y, bl.y, br.y});
+    if (!(right - left < 4096 && bottom - top < 4096) || src.w < 1 || src.h < 1) return false;
+    SDL_Rect dst{int(std::floor(left)), int(std::floor(top)), 0, 0};
+    dst.w = int(std::ceil(right)) - dst.x;
+    dst.h = int(std::ceil(bottom)) - dst.y;
+    float ex = tr.x - tl.x, ey = tr.y - tl.y, fx = bl.x - tl.x, fy = bl.y - tl.y;
+    if (dst.w < 1 || dst.h < 1 || !(std::abs(ex * fy - ey * fx) >= 1)) return false;  // (almost) no area
+    if (double(dst.w) * dst.h > 4.0 * vp_.w * vp_.h) return false;
+    // + 0.0f: no negative zero, so that equal keys hash alike.
+    float turn[6] = {tl.x - float(dst.x) + 0.0f, tl.y - float(dst.y) + 0.0f, ex + 0.0f, ey + 0.0f, fx + 0.0f, fy + 0.0f};
+    std::copy(turn, turn + 6, d.turn);
+    d.turned = d.image = true;
+    d.orient = 0;
+    d.page = page;
+    d.src = src;
+    d.dst = dst;
     return true;
 }
 
@@ -363,7 +512,14 @@ void Painter::addLabel(Engine& e, const ObjectData& d, const Affine& world) {
     size_t at = draws_.size();
     quad(t->tex, t->id << 8 | 0xff, world, -hw, -hh, hw, hh, 0, 0, 1, 1, toColor(l.color));
     if (draws_.size() == at) return;
-    seal(draws_.back());
+    Draw& dr = draws_.back();
+    if (t->surf) {
+        SDL_FPoint p[4] = {vp_.toScreen(world.apply({-hw, -hh})), vp_.toScreen(world.apply({hw, -hh})),
+                           vp_.toScreen(world.apply({hw, hh})), vp_.toScreen(world.apply({-hw, hh}))};
+        SDL_FPoint tc[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        if (asImage(dr, p, tc, -1, {0, 0, t->w, t->h}, 0, 0)) dr.text = t->surf;
+    }
+    seal(dr);
     if (dump_) dumpText(*t);
 }
 
@@ -444,7 +600,9 @@ void Painter::fillRoundRect(const SDL_FRect& rc, float radius, SDL_Color c) {
 float Painter::text(const std::string& s, float cx, float cy, int px, SDL_Color c, bool bold) {
     const TextCache::Entry* t = text_.get(s, px, bold);
     if (!t) return 0;
-    float x0 = cx - float(t->w) / 2, y0 = cy - float(t->h) / 2, x1 = x0 + float(t->w), y1 = y0 + float(t->h);
+    // On whole pixels: the text is then copied as it was rendered, never scaled.
+    float x0 = std::round(cx - float(t->w) / 2), y0 = std::round(cy - float(t->h) / 2);
+    float x1 = x0 + float(t->w), y1 = y0 + float(t->h);
     SDL_Vertex v[4] = {{{x0, y0}, c, {0, 0}}, {{x1, y0}, c, {1, 0}}, {{x1, y1}, c, {1, 1}}, {{x0, y1}, c, {0, 1}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     mesh(t->tex, t->id << 8 | 0xff, v, 4, idx, 6);
@@ -481,126 +639,185 @@ void Painter::drawMeshes(size_t from, size_t to) {
     }
 }
 
+// Labels are white text: their copies are made in their colour (a tinted copy
+// costs a third of a tinted draw). Art keeps its tint for the draw.
+uint32_t Painter::tintOf(const Draw& d) {
+    SDL_Color c = d.page < 0 ? d.color : SDL_Color{255, 255, 255, 255};
+    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
+
+// Turned art's upright copy at its size on screen, which it is turned from.
+Painter::ScaledKey Painter::uprightKeyOf(const Draw& d) {
+    int w = std::max(1, int(std::lround(std::hypot(d.turn[2], d.turn[3]))));
+    int h = std::max(1, int(std::lround(std::hypot(d.turn[4], d.turn[5]))));
+    return {d.texId, d.src.x, d.src.y, d.src.w, d.src.h, w, h, 0, tintOf(d), {}};
+}
+
 Painter::ScaledKey Painter::keyOf(const Draw& d) {
-    return {d.page, d.src.x, d.src.y, d.src.w, d.src.h, d.dst.w, d.dst.h, d.orient};
+    ScaledKey k{d.texId, d.src.x, d.src.y, d.src.w, d.src.h, d.dst.w, d.dst.h, d.orient, tintOf(d), {}};
+    std::copy(d.turn, d.turn + 6, k.turn);
+    return k;
 }
 
 // The art of an image draw scaled (and turned) to its size on screen, as
 // scaleMissing() left it; null when it could not be made.
-const Painter::Scaled* Painter::scaled(const Draw& d) {
-    auto it = scaled_.find(keyOf(d));
+const Painter::Scaled* Painter::scaled(const Draw& d) { return use(keyOf(d)); }
+
+// The copy made for this key (marked as used this frame), or null.
+const Painter::Scaled* Painter::use(const ScaledKey& k) {
+    auto it = scaled_.find(k);
     if (it == scaled_.end()) return nullptr;
     lru_.splice(lru_.begin(), lru_, it->second.lru);
     it->second.frame = frame_;
     return it->second.tex ? &it->second : nullptr;
 }
 
-// Scales the art of the frame's image draws not scaled before, each on a
-// thread of its own: a new scene's first frame has dozens of them. Only the
-// stretching and turning run there; SDL's renderer is only called from here,
-// which makes each job's texture while the threads scale those already made.
+// Makes the copies of art the frame's image draws need and no copy has yet,
+// each on a thread of its own: a new scene's first frame has dozens of them.
+// Upright art is stretched from its page to its size on screen (and turned by
+// quarters). Other turns are taken from the art's upright copy at that size,
+// made first and kept like any other: a small picture stays in the cache as it
+// is read across, where the page does not. Only the stretching and turning run
+// on the threads; SDL's renderer is only called from here, which makes each
+// job's texture while the threads work on those already made.
 void Painter::scaleMissing() {
     struct Job {
         ScaledKey key;
-        SDL_Surface* page = nullptr;  // its own view of the page's pixels
+        SDL_Surface* from = nullptr;  // the page, a label's picture, or for turned art its upright copy
+        SDL_Surface* to = nullptr;    // over the new copy's pixels
         SDL_Texture* tex = nullptr;
-        void* out = nullptr;
-        int pitch = 0;
         bool ok = false;
-        uint32_t all = 0;  // every pixel ANDed: opaque if its alpha is 0xff
+        SDL_Rect solid{};
     };
-    std::vector<Job> jobs;
-    std::vector<std::pair<int, std::pair<void*, int>>> locked;  // page, pixels and pitch
-    for (auto& d : draws_) {
-        if (!d.image) continue;
-        ScaledKey key = keyOf(d);
-        if (scaled_.count(key) || std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.key == key; }))
-            continue;
-        auto lk = std::find_if(locked.begin(), locked.end(), [&](auto& l) { return l.first == d.page; });
-        if (lk == locked.end()) {
-            void* px = nullptr;
-            int pitch = 0;
-            if (!atlas_.lockPixels(d.page, &px, &pitch)) continue;
-            locked.push_back({d.page, {px, pitch}});
-            lk = locked.end() - 1;
-        }
-        Job j;
-        j.key = key;
-        j.page = SDL_CreateRGBSurfaceWithFormatFrom(lk->second.first, atlas_.pageWidth(d.page), atlas_.pageHeight(d.page),
-                                                    32, lk->second.second, SDL_PIXELFORMAT_ARGB8888);
-        jobs.push_back(j);
-    }
     auto work = [](Job& j) {
-        if (!j.page || !j.out) return;
+        if (!j.from || !j.to) return;
+        int W = j.key.dw, H = j.key.dh;
+        if (j.key.turned()) {
+            turnArt(static_cast<const char*>(j.from->pixels), j.from->pitch, {0, 0, j.from->w, j.from->h}, j.key.turn,
+                    static_cast<char*>(j.to->pixels), j.to->pitch, W, H);
+            j.ok = true;  // its corners are clear: no solid band
+            return;
+        }
         SDL_Rect src{j.key.x, j.key.y, j.key.w, j.key.h};
         bool swap = j.key.orient & 1, right0 = j.key.orient & 2, bottom0 = j.key.orient & 4;
-        int W = j.key.dw, H = j.key.dh;
-        // Upright art is stretched straight into its texture; turned art first
-        // into a picture of its own, then turned on the way in.
+        // Upright art is stretched straight into its copy; art turned by
+        // quarters first into a picture of its own, then turned on the way in.
         SDL_Surface* mid = j.key.orient == 0
-                               ? SDL_CreateRGBSurfaceWithFormatFrom(j.out, W, H, 32, j.pitch, SDL_PIXELFORMAT_ARGB8888)
+                               ? j.to
                                : SDL_CreateRGBSurfaceWithFormat(0, swap ? H : W, swap ? W : H, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!mid) return;
-        if (SDL_SoftStretchLinear(j.page, &src, mid, nullptr) == 0) {
-            uint32_t all = 0xffffffffu;
-            for (int y = 0; y < mid->h; ++y) {
+        if (SDL_SoftStretchLinear(j.from, &src, mid, nullptr) == 0) {
+            for (int y = 0; mid != j.to && y < mid->h; ++y) {
                 auto* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(mid->pixels) + y * mid->pitch);
                 for (int x = 0; x < mid->w; ++x) {
-                    all &= row[x];
-                    if (j.key.orient == 0) continue;
                     // The art's (x, y) on screen, from the corner its top-left lands on.
                     int ax = swap ? y : x, ay = swap ? x : y;
                     int dx = right0 ? W - 1 - ax : ax, dy = bottom0 ? H - 1 - ay : ay;
-                    reinterpret_cast<uint32_t*>(static_cast<char*>(j.out) + dy * j.pitch)[dx] = row[x];
+                    reinterpret_cast<uint32_t*>(static_cast<char*>(j.to->pixels) + dy * j.to->pitch)[dx] = row[x];
                 }
             }
-            j.all = all;
+            if (j.key.tint != 0xffffff) tint(static_cast<char*>(j.to->pixels), j.to->pitch, W, H, j.key.tint);
+            j.solid = solidBand(static_cast<const char*>(j.to->pixels), j.to->pitch, W, H);
             j.ok = true;
         }
-        SDL_FreeSurface(mid);
+        if (mid != j.to) SDL_FreeSurface(mid);
     };
-    std::atomic<size_t> next{0}, made{0};
-    auto worker = [&] {
-        for (size_t i; (i = next++) < jobs.size();) {
-            for (size_t m; (m = made.load()) <= i;) made.wait(m);
-            work(jobs[i]);
+    for (bool turned : {false, true}) {
+        std::vector<Job> jobs;
+        std::vector<std::pair<SDL_Surface*, SDL_Texture*>> sources;  // read from, and the copy's texture
+        std::vector<std::pair<int, SDL_Surface*>> pages;
+        for (auto& d : draws_) {
+            if (!d.image || empty(d.bounds) || (turned && !d.turned)) continue;
+            ScaledKey key = d.turned && !turned ? uprightKeyOf(d) : keyOf(d);
+            if (scaled_.count(key) || std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.key == key; }))
+                continue;
+            Job j;
+            j.key = key;
+            if (turned) {
+                ScaledKey upKey = uprightKeyOf(d);
+                const Scaled* up = use(upKey);
+                void* px = nullptr;
+                int pitch = 0;
+                // A streaming texture of the software renderer hands out its own pixels.
+                if (!up || SDL_LockTexture(up->tex, nullptr, &px, &pitch) != 0) continue;
+                j.from = SDL_CreateRGBSurfaceWithFormatFrom(px, upKey.dw, upKey.dh, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+                sources.push_back({j.from, up->tex});
+            } else if (d.page < 0) {
+                if (!d.text) continue;
+                j.from = d.text;
+            } else {
+                auto pg = std::find_if(pages.begin(), pages.end(), [&](auto& p) { return p.first == d.page; });
+                if (pg == pages.end()) {
+                    void* px = nullptr;
+                    int pitch = 0;
+                    if (!atlas_.lockPixels(d.page, &px, &pitch)) continue;
+                    pages.push_back({d.page, SDL_CreateRGBSurfaceWithFormatFrom(px, atlas_.pageWidth(d.page),
+                                                                                atlas_.pageHeight(d.page), 32, pitch,
+                                                                                SDL_PIXELFORMAT_ARGB8888)});
+                    pg = pages.end() - 1;
+                }
+                j.from = pg->second;
+            }
+            jobs.push_back(j);
         }
-    };
-    std::vector<std::thread> threads;
-    size_t helpers = std::min<size_t>(jobs.size() / 2, std::max(1u, std::thread::hardware_concurrency()) - 1);
-    for (size_t t = 0; t < std::min<size_t>(helpers, 7); ++t) threads.emplace_back(worker);
-    for (auto& j : jobs) {
-        j.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, j.key.dw, j.key.dh);
-        if (j.tex && SDL_LockTexture(j.tex, nullptr, &j.out, &j.pitch) != 0) j.out = nullptr;
-        made.fetch_add(1);
-        made.notify_all();
-    }
-    worker();
-    for (auto& t : threads) t.join();
-    for (auto& l : locked) atlas_.unlockPixels(l.first);
-    for (auto& j : jobs) {
-        Scaled s;
-        if (j.out) SDL_UnlockTexture(j.tex);
-        if (j.ok) {
-            s.tex = j.tex;
-            s.opaque = (j.all >> 24) == 0xff;
-            s.bytes = size_t(j.key.dw) * size_t(j.key.dh) * 4;
-        } else if (j.tex) {
-            SDL_DestroyTexture(j.tex);
+        std::atomic<size_t> next{0}, made{0};
+        auto worker = [&] {
+            for (size_t i; (i = next++) < jobs.size();) {
+                for (size_t m; (m = made.load()) <= i;) made.wait(m);
+                work(jobs[i]);
+            }
+        };
+        std::vector<std::thread> threads;
+        size_t helpers = std::min<size_t>(jobs.size() / 2, std::max(1u, std::thread::hardware_concurrency()) - 1);
+        for (size_t t = 0; t < std::min<size_t>(helpers, 7); ++t) threads.emplace_back(worker);
+        for (auto& j : jobs) {
+            void* out = nullptr;
+            int pitch = 0;
+            j.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, j.key.dw, j.key.dh);
+            if (j.tex && SDL_LockTexture(j.tex, nullptr, &out, &pitch) == 0)
+                j.to = SDL_CreateRGBSurfaceWithFormatFrom(out, j.key.dw, j.key.dh, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+            made.fetch_add(1);
+            made.notify_all();
         }
-        if (j.page) SDL_FreeSurface(j.page);
-        lru_.push_front(j.key);
-        s.lru = lru_.begin();
-        s.frame = frame_;
-        scaledBytes_ += s.bytes;
-        scaled_[j.key] = s;
+        worker();
+        for (auto& t : threads) t.join();
+        for (auto& [page, view] : pages) {
+            SDL_FreeSurface(view);
+            atlas_.unlockPixels(page);
+        }
+        for (auto& [view, tex] : sources) {
+            SDL_FreeSurface(view);
+            SDL_UnlockTexture(tex);
+        }
+        for (auto& j : jobs) {
+            Scaled s;
+            if (j.to) {
+                SDL_FreeSurface(j.to);
+                SDL_UnlockTexture(j.tex);
+            }
+            if (j.ok) {
+                s.tex = j.tex;
+                s.solid = j.solid;
+                s.opaque = j.solid.w == j.key.dw && j.solid.h == j.key.dh;
+                s.bytes = size_t(j.key.dw) * size_t(j.key.dh) * 4;
+            } else if (j.tex) {
+                SDL_DestroyTexture(j.tex);
+            }
+            lru_.push_front(j.key);
+            s.lru = lru_.begin();
+            s.frame = frame_;
+            scaledBytes_ += s.bytes;
+            scaled_[j.key] = s;
+        }
     }
 }
 
-void Painter::drawImage(const Draw& d, const Scaled& s) {
-    SDL_SetTextureColorMod(s.tex, d.color.r, d.color.g, d.color.b);
+void Painter::drawImage(const Draw& d, const Scaled& s, bool solid) {
+    if (d.page < 0) SDL_SetTextureColorMod(s.tex, 255, 255, 255);  // made in its colour
+    else SDL_SetTextureColorMod(s.tex, d.color.r, d.color.g, d.color.b);
     SDL_SetTextureAlphaMod(s.tex, d.color.a);
-    SDL_SetTextureBlendMode(s.tex, s.opaque && d.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    solid = (solid || s.opaque) && d.color.a == 255;
+    SDL_SetTextureBlendMode(s.tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     int W = d.dst.w, H = d.dst.h, sx = d.scrollX, sy = d.scrollY;
     if (sx == 0 && sy == 0) {
         SDL_RenderCopy(r_, s.tex, nullptr, &d.dst);
@@ -657,7 +874,7 @@ void Painter::finishSoftware() {
     scaleMissing();
     // Art SDL would have to scale is drawn by SDL, as a mesh, and never clipped.
     for (auto& d : draws_)
-        if (d.image && !scaled(d)) d.image = false;
+        if (d.image && !scaled(d)) d.image = false, d.exact = copiedWhole(d);
     SDL_Rect view{view_.x, view_.y, view_.w, view_.h};
     int tw = 0, th = 0;
     SDL_GetRendererOutputSize(r_, &tw, &th);
@@ -692,7 +909,7 @@ void Painter::finishSoftware() {
             mergeOverlapping(rs);
             grew = false;
             for (auto& d : draws_) {
-                if (d.image || empty(d.bounds)) continue;
+                if (d.exact || empty(d.bounds)) continue;
                 for (auto& r : rs)
                     if (intersects(r, d.bounds) && !contains(r, d.bounds)) {
                         r = unite(r, d.bounds);
@@ -700,9 +917,9 @@ void Painter::finishSoftware() {
                     }
             }
         }
-        long area = 0;
-        for (auto& r : rs) area += long(r.w) * r.h;
-        whole = area > long(view.w) * view.h * 3 / 4;
+        long drawn = 0;
+        for (auto& r : rs) drawn += area(r);
+        whole = drawn > area(view) * 3 / 4;
     }
     if (whole) {
         rs.assign(1, target);
@@ -720,16 +937,17 @@ void Painter::finishSoftware() {
     for (auto& region : rs) {
         SDL_Rect r = clipTo(region, view);
         if (empty(r)) continue;
-        pixelsDrawn_ += long(r.w) * r.h;
+        pixelsDrawn_ += area(r);
         SDL_RenderSetClipRect(r_, &r);
-        // Nothing under an opaque copy that covers the whole region shows.
+        // Nothing under a solid part of a copy that covers the whole region shows.
         size_t from = 0;
         bool covered = false;
         if (!fullRedraw_)
             for (size_t i = draws_.size(); i-- > 0;) {
                 const Draw& d = draws_[i];
-                if (d.image && d.color.a == 255 && d.scrollX == 0 && d.scrollY == 0 && contains(d.bounds, r) &&
-                    scaled(d)->opaque) {
+                if (!d.image || d.color.a != 255 || d.scrollX != 0 || d.scrollY != 0) continue;
+                const SDL_Rect& s = scaled(d)->solid;
+                if (contains(clipTo({d.dst.x + s.x, d.dst.y + s.y, s.w, s.h}, d.bounds), r)) {
                     from = i;
                     covered = true;
                     break;
@@ -743,21 +961,26 @@ void Painter::finishSoftware() {
         for (size_t i = from; i < draws_.size(); ++i) {
             const Draw& d = draws_[i];
             if (!intersects(d.bounds, r)) continue;
-            if (d.image) drawImage(d, *scaled(d));
+            if (d.image) drawImage(d, *scaled(d), covered && i == from);
             else drawMeshes(i, i + 1);
         }
     }
     SDL_RenderSetClipRect(r_, nullptr);
-    // Scaled art not drawn this frame goes once there is more than a few
-    // screens of it.
+    // Copies not used this frame go once there is more than a few screens of
+    // them; those of turned art at once (turning art needs new ones each frame).
+    auto drop = [&](std::unordered_map<ScaledKey, Scaled, ScaledKeyHash>::iterator it) {
+        scaledBytes_ -= it->second.bytes;
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        lru_.erase(it->second.lru);
+        return scaled_.erase(it);
+    };
+    for (auto it = scaled_.begin(); it != scaled_.end();)
+        it = it->first.turned() && it->second.frame != frame_ ? drop(it) : std::next(it);
     size_t budget = std::max<size_t>(size_t(view.w) * size_t(view.h) * 4 * 6, 16u << 20);
     while (scaledBytes_ > budget && !lru_.empty()) {
         auto it = scaled_.find(lru_.back());
         if (it->second.frame == frame_) break;  // the oldest is still on screen
-        scaledBytes_ -= it->second.bytes;
-        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-        scaled_.erase(it);
-        lru_.pop_back();
+        drop(it);
     }
 }
 

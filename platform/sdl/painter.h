@@ -87,6 +87,9 @@ public:
     void invalidate() { invalid_ = true; }
     // Draw every frame whole, the plain way (the tests' reference, --full-redraw).
     void setFullRedraw(bool on) { fullRedraw_ = on; }
+    // Every draw as the mesh it is, every frame whole, as on OpenGL: what the
+    // bench's bare replay draws (the tests compare the copies with it).
+    void setPlain(bool on) { software_ = !on && softwareRenderer_; }
     // Writes every frame's list to this file, for the bench's bare SDL2 replay
     // (label textures go beside it as PNG files).
     bool dumpTo(const std::string& path);
@@ -112,22 +115,40 @@ private:
         SDL_Rect bounds{};  // pixels it can touch, within the viewport
         uint64_t hash = 0;
         bool image = false;
-        int page = -1;
+        // Drawn clipped it gives the same pixels as drawn whole, restricted to
+        // the clip: copies of art, flat rectangles and unscaled labels. SDL
+        // scales anything else with an error that depends on the clip.
+        bool exact = false;
+        int page = -1;    // -1: a label's picture, from `text`
+        SDL_Surface* text = nullptr;
         SDL_Rect src{};   // the art's pixels in its page
         SDL_Rect dst{};   // where the whole art lands on screen
         int orient = 0;   // 0-7: which screen direction the art's x and y run in
         int scrollX = 0, scrollY = 0;  // a scrolled material: texture shift in screen pixels
+        // Turned art (any other turn, or sheared): `dst` is the box the art
+        // lands in on screen, and the copy is the art turned into it. The art's
+        // top-left corner, relative to dst, then its top and left edges.
+        bool turned = false;
+        float turn[6] = {};
     };
     struct ScaledKey {
-        int page, x, y, w, h, dw, dh, orient;
+        uint64_t tex;  // the draw's texId
+        int x, y, w, h, dw, dh, orient;
+        uint32_t tint;  // a label's colour, which its copies are made in
+        float turn[6];  // as a turned draw's, else zero
         bool operator==(const ScaledKey&) const = default;
+        bool turned() const { return turn[2] != 0 || turn[3] != 0; }
     };
     struct ScaledKeyHash {
         size_t operator()(const ScaledKey& k) const;
     };
     struct Scaled {
         SDL_Texture* tex = nullptr;
-        bool opaque = false;
+        bool opaque = false;  // every pixel
+        // The largest band of whole rows or whole columns with no see-through
+        // pixel, from the copy's top-left: art with a soft edge still hides
+        // what is under its middle.
+        SDL_Rect solid{};
         size_t bytes = 0;
         uint64_t frame = 0;  // the last frame that drew it
         std::list<ScaledKey>::iterator lru;
@@ -143,13 +164,19 @@ private:
     void seal(Draw& d);
     bool pageTexture(int page, SDL_Texture*& tex);
     static bool isPage(uint64_t texId) { return texId && texId < 0xff; }
+    bool copiedWhole(const Draw& d) const;
     // The upright art of a sprite as an image draw, when it is one.
     bool asImage(Draw& d, const SDL_FPoint* p, const SDL_FPoint* t, int page, SDL_Rect src, float fx, float fy);
+    bool asTurnedImage(Draw& d, SDL_FPoint topLeft, SDL_FPoint topRight, SDL_FPoint bottomLeft, int page, SDL_Rect src);
     static ScaledKey keyOf(const Draw& d);
+    static ScaledKey uprightKeyOf(const Draw& d);
+    static uint32_t tintOf(const Draw& d);
     const Scaled* scaled(const Draw& d);
+    const Scaled* use(const ScaledKey& k);
     void scaleMissing();
     void drawMeshes(size_t from, size_t to);
-    void drawImage(const Draw& d, const Scaled& s);
+    // `solid`: draw without blending (only where the copy is solid).
+    void drawImage(const Draw& d, const Scaled& s, bool solid = false);
     void finishSoftware();
     void dumpFrame();
     void dumpText(const TextCache::Entry& t);
@@ -158,7 +185,7 @@ private:
     SDL_Renderer* r_;
     Atlas& atlas_;
     TextCache& text_;
-    bool software_ = false;
+    bool software_ = false, softwareRenderer_ = false;
     EmitterTracker emitters_;
     std::vector<render::DrawItem> items_;
     std::vector<ParticleSprite> parts_;

@@ -58,6 +58,10 @@ void Screenshots::setFullRedraw(bool on) {
     if (impl_->painter) impl_->painter->setFullRedraw(on);
 }
 
+void Screenshots::setPlain(bool on) {
+    if (impl_->painter) impl_->painter->setPlain(on);
+}
+
 long Screenshots::pixelsDrawn() const { return impl_->painter ? impl_->painter->lastPixelsDrawn() : 0; }
 
 bool Screenshots::draw(Engine& engine) {

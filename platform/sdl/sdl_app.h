@@ -53,6 +53,8 @@ public:
     // changed, as the window does, unless every frame is to be drawn whole.
     bool draw(Engine& engine);
     void setFullRedraw(bool on);
+    // Every draw as the plain mesh SDL is handed (the painter's setPlain).
+    void setPlain(bool on);
     // Pixels the last draw() put down again (the whole target when drawn whole).
     long pixelsDrawn() const;
 
