@@ -168,8 +168,11 @@ def main():
             for n in range(8):
                 o, b = sc.get("%d/%s/ours" % (n, size)), sc.get("%d/%s/bare" % (n, size))
                 if o and b:
-                    rows.append(("CPU per frame, scene %d, %s, software" % (n, size), "%.2f ms" % o["cpu"],
-                                 "bare SDL2 replay %.2f ms" % b["cpu"], "%.2f" % (o["cpu"] / b["cpu"]),
+                    # Its first 2 s, then its first 10 s, both from the scene's start.
+                    rows.append(("CPU per frame, scene %d, %s, software, first 2 s / 10 s" % (n, size),
+                                 "%.2f / %.2f ms" % (o["cpu_start"], o["cpu"]),
+                                 "bare SDL2 replay %.2f / %.2f ms" % (b["cpu_start"], b["cpu"]),
+                                 "%.2f / %.2f" % (o["cpu_start"] / b["cpu_start"], o["cpu"] / b["cpu"]),
                                  "<= 0.5" + (", <= 8 ms" if size == "1920x1080" else "")))
         o, b = sc["0/1280x720/ours"], sc["0/1280x720/bare"]
         rows.append(("start-up, whole game to the menu's first frame", "%.0f ms" % o["start"],

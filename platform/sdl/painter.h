@@ -8,15 +8,17 @@
 // helpers), then put on the target by finish():
 // - on OpenGL every draw is a batched textured mesh, every frame, as it comes;
 // - on SDL's software renderer, where fill is nearly all of a frame's cost,
-//   upright atlas art is drawn from copies scaled (and turned) to their size
-//   on screen once, so each draw is SDL's unscaled copy, without blending
-//   where the copy is opaque; and only the pixels whose draws differ from the
-//   previous frame's list are drawn again, from the topmost opaque draw that
-//   covers them. present() then puts only those regions on screen.
+//   art and labels are drawn from copies made once at their size on screen
+//   (scaled, turned, labels in their colour), so each draw is SDL's unscaled
+//   copy, without blending where the copy is solid; and only the pixels whose
+//   draws differ from the previous frame's list are drawn again, from the
+//   topmost copy solid over them. present() then puts only those regions on
+//   screen.
 // Either way the pixels are those of drawing the whole list from the backdrop
-// up (fullRedraw): an unscaled copy clipped to a region gives the same pixels
-// as unclipped, and anything SDL would scale (labels, turned art, particles,
-// flat fills) is never clipped, its whole region is drawn again with it.
+// up (fullRedraw): a copy, a flat rectangle or text at its own size clipped to
+// a region gives the same pixels as unclipped, and anything SDL would scale
+// (particles, art too big for a copy) is never clipped, its whole region is
+// drawn again with it.
 #include "layer.h"
 #include <SDL.h>
 
