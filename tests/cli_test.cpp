@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -173,6 +174,24 @@ std::string atlasWithCutPage(const std::string& atlasDir) {
     return dir.string();
 }
 
+// The cooked atlas with the menu's backdrop page damaged inside its
+// compressed rows, its length and closing chunk intact.
+std::string atlasWithDamagedPage(const std::string& atlasDir) {
+    namespace fs = std::filesystem;
+    fs::path dir = runPath("th-atlas-damaged-page");
+    fs::remove_all(dir);
+    fs::copy(atlasDir, dir);
+    std::string bytes;
+    {
+        std::ifstream f(dir / "menu-0.png", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    size_t idat = bytes.find("IDAT");
+    for (size_t i = idat + 6; idat != std::string::npos && i < idat + 14; ++i) bytes[i] = char(0xff);
+    std::ofstream(dir / "menu-0.png", std::ios::binary) << bytes;
+    return dir.string();
+}
+
 TEST(Cli, ABadEnvironmentIsOneClearMessageWithADocumentedCode) {
     // A private X server: xvfb-run -a races for display numbers and its temporary
     // folder when several checkouts run these tests at once.
@@ -188,6 +207,7 @@ TEST(Cli, ABadEnvironmentIsOneClearMessageWithADocumentedCode) {
     std::string emptyFont = scratch(assetsWithCutFont("empty-font", 0));
     std::string cutFont = scratch(assetsWithCutFont("cut-font", 0.9));
     std::string cutPage = scratch(atlasWithCutPage(th::sdl::defaultAtlasDir()));
+    std::string damagedPage = scratch(atlasWithDamagedPage(th::sdl::defaultAtlasDir()));
     std::string noFont = scratch(assetsWithout("fonts"));
     struct Case {
         const char* what;
@@ -205,6 +225,9 @@ TEST(Cli, ABadEnvironmentIsOneClearMessageWithADocumentedCode) {
         {"empty font, window", window, "--frames 1 --assets " + emptyFont, 5, "broken font"},
         {"cut font, window", window, "--frames 1 --assets " + cutFont, 5, "broken font"},
         {"cut atlas page, window", window, "--frames 1 --atlas " + cutPage, 5, "truncated PNG"},
+        // Found only when drawn (any page, any scene): said once, the rest drawn.
+        {"damaged atlas page, window", window, "--frames 1 --atlas " + damagedPage, 0,
+         "menu-0.png: cannot decode"},
         {"screenshot folder missing", "", " --headless --screenshot /nonexistent/th --at 0.1", 1, "cannot write"},
     };
     for (auto& c : cases) {
