@@ -1,5 +1,6 @@
 /* The reference workload as a bare SDL2 program: the floor. The same sprite
- * pixels (the cooked page, decoded with the same PNG decoder), the same 60
+ * pixels (the cooked page, decoded with stb_image: under a millisecond for
+ * this page, as the game's own decoder), the same 60
  * sprites and 40 ping-pong tweens of position and scale, drawn with the
  * renderer SDL picks (or SDL_RENDER_DRIVER).
  *   bare-sdl-bench PAGE.png "x,y,w,h;x,y,w,h;..." FRAMES */

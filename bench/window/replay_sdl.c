@@ -2,7 +2,8 @@
  * draw list the game's painter wrote (tinyhands --dump-draws FILE), every
  * frame drawn whole: clear to the backdrop, then each draw as its own
  * SDL_RenderGeometry call, with the same textures (atlas pages and label
- * pictures, decoded with the same PNG decoder, in the same pixel format),
+ * pictures, decoded with stb_image, in the same pixel format; the game
+ * decodes cooked pages with libdeflate, about twice as fast),
  * the same vertices, order and blending.
  *   replay-sdl-bench DUMP WIDTH HEIGHT FRAMES
  * Prints "first-frame <unix seconds>" after its first present. */
