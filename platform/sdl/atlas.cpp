@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include <stb/stb_image.h>
+
+#include "../files.h"
 
 #ifndef TH_ATLAS_DIR
 #define TH_ATLAS_DIR "atlas"
@@ -108,9 +109,9 @@ bool unfilter(int filter, const unsigned char* in, const unsigned char* up, unsi
 // libdeflate, several times faster here than a general PNG decoder's own
 // inflate, into one buffer that becomes the page's pixels. Null for any other
 // PNG, or a damaged one: the general decoder then reads it, or says why not.
-unsigned char* decodeCooked(const std::vector<unsigned char>& file, int* w, int* h) {
+unsigned char* decodeCooked(const std::string& file, int* w, int* h) {
     static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    const unsigned char* f = file.data();
+    const auto* f = reinterpret_cast<const unsigned char*>(file.data());
     size_t n = file.size(), at = 8;
     if (n < 8 || std::memcmp(f, kSignature, 8) != 0) return nullptr;
     uint32_t width = 0, height = 0;
@@ -163,15 +164,11 @@ unsigned char* decodeCooked(const std::vector<unsigned char>& file, int* w, int*
 
 Atlas::Pixels Atlas::decode(const std::string& path) {
     Pixels d;
-    std::vector<unsigned char> file;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        unsigned char buf[1 << 16];
-        for (size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) file.insert(file.end(), buf, buf + got);
-        std::fclose(f);
-    }
+    std::string file = readFile(path).value_or(std::string());
     if ((d.px = decodeCooked(file, &d.w, &d.h))) return d;
     int n;
-    d.px = stbi_load_from_memory(file.data(), int(std::min<size_t>(file.size(), INT32_MAX)), &d.w, &d.h, &n, 4);
+    d.px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()),
+                                 int(std::min<size_t>(file.size(), INT32_MAX)), &d.w, &d.h, &n, 4);
     if (!d.px) {
         const char* why = file.empty() ? "cannot read the file" : stbi_failure_reason();
         d.error = path + ": " + (why ? why : "cannot decode the image");
