@@ -42,14 +42,9 @@ struct Scratch {
     }
 };
 
-std::string writeScript(const std::string& name, const std::string& text) {
-    std::string path = runPath(name).string();
-    std::ofstream(path) << text;
-    return path;
-}
 
 TEST(Cli, ScriptDumpPrintsTheStateAsOneJsonLine) {
-    std::string script = writeScript("dump.txt", "# the menu's first second\nwait 1\ndump\n");
+    std::string script = runFile("dump.txt", "# the menu's first second\nwait 1\ndump\n");
     Outcome r = run("--headless --scene 0 --strict --script " + script);
     ASSERT_EQ(r.code, 0) << r.out;
     auto line = r.out.substr(r.out.find('{'));
@@ -78,8 +73,8 @@ std::string assetsWithIndex(const std::string& name, const std::string& indexTex
 }
 
 TEST(Cli, ErrorsAreOneClearMessageWithADocumentedCode) {
-    std::string bad = writeScript("bad.txt", "wait 1\nfly away\n");
-    std::string tooSoon = writeScript("too-soon.txt", "autoplay 7 2\n");
+    std::string bad = runFile("bad.txt", "wait 1\nfly away\n");
+    std::string tooSoon = runFile("too-soon.txt", "autoplay 7 2\n");
     Scratch scratch;
     std::string badIndex = scratch(assetsWithIndex("bad-index", "{\"scenes\": ["));
     std::string farIndex = "{\"scenes\": [\"menu.json\"";

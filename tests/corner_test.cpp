@@ -419,8 +419,7 @@ nlohmann::json lastDump(const std::string& out) {
 
 // Each switch from the command line, as a script's dump shows it.
 TEST(CornerCli, EachSettingByItsFlag) {
-    std::string script = ::testing::TempDir() + "corner-flags.txt";
-    std::ofstream(script) << "wait 12\ntap rate\nwait 0.1\ndump\n";
+    std::string script = runFile("corner-flags.txt", "wait 12\ntap rate\nwait 0.1\ndump\n");
     struct Case {
         const char* flags;
         float music, sounds;

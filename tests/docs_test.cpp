@@ -37,11 +37,6 @@ std::string between(const std::string& text, const std::string& from, const std:
 }
 
 
-std::string scratchFile(const std::string& name, const std::string& text) {
-    std::string path = ::testing::TempDir() + name + "-" + std::to_string(getpid());
-    std::ofstream(path) << text;
-    return path;
-}
 
 TEST(Docs, TheReadmesExampleScriptRunsUnderStrictMode) {
     std::string example = between(document("README.md"), "cat > /tmp/try.txt <<'T'\n", "\nT\n");
@@ -49,7 +44,7 @@ TEST(Docs, TheReadmesExampleScriptRunsUnderStrictMode) {
     // The command the README gives after it, with this build's binary and a file of our own.
     std::string command = between(document("README.md"), "\nT\nbuild/default/app/tinyhands", "\n");
     ASSERT_NE(command.find("--script /tmp/try.txt"), std::string::npos) << command;
-    std::string script = scratchFile("readme-example.txt", example + "\n");
+    std::string script = runFile("readme-example.txt", example + "\n");
     Outcome r = run(std::regex_replace(command, std::regex("/tmp/try\\.txt"), script));
     fs::remove(script);
     ASSERT_EQ(r.code, 0) << r.out;
@@ -62,7 +57,7 @@ TEST(Docs, ArchitecturesExampleSceneFilePassesTheChecker) {
     std::string example = between(document("ARCHITECTURE.md"), "```json\n", "```\n");
     ASSERT_NE(example.find("\"objects\""), std::string::npos) << "the example scene file";
     // Its comments are for the reader; the files are plain JSON.
-    std::string file = scratchFile("architecture-example.json", std::regex_replace(example, std::regex("\\s+//[^\n]*"), ""));
+    std::string file = runFile("architecture-example.json", std::regex_replace(example, std::regex("\\s+//[^\n]*"), ""));
     Outcome r = run("--check-scenes " + file);
     fs::remove(file);
     EXPECT_EQ(r.code, 0) << r.out;

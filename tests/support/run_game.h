@@ -1,9 +1,12 @@
 #pragma once
 // Runs the built game binary as a parent would, and keeps what it printed.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 struct Outcome {
@@ -20,4 +23,11 @@ inline Outcome run(const std::string& args, const std::string& env = "") {
     while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
     int rc = pclose(p);
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, out};
+}
+
+// A file of this run's own: other checkouts may run the same tests at once.
+inline std::string runFile(const std::string& name, const std::string& text) {
+    std::string path = ::testing::TempDir() + name + "-" + std::to_string(getpid());
+    std::ofstream(path) << text;
+    return path;
 }
