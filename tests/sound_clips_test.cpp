@@ -137,6 +137,37 @@ TEST(SoundClips, LoopingClipsJoinWithoutAClick) {
     EXPECT_LE(seam, p999);
 }
 
+// The page makes its clips a slice at a time between frames: the slices, of
+// any size, add up to the same samples as one whole run, and a fault found
+// late (a silent recipe) still ends the clip with its line.
+TEST(SoundClips, ClipsMadeInSlicesAreTheClipsMadeWhole) {
+    for (const std::string& name : th::audio::clipNames(th::defaultAssetsDir())) {
+        SCOPED_TRACE(name);
+        std::string text, err;
+        ASSERT_TRUE(th::audio::readRecipe(th::defaultAssetsDir(), name, text, err)) << err;
+        th::audio::Pcm whole;
+        ASSERT_TRUE(th::audio::synthesise(text, whole, err)) << err;
+        th::audio::ClipMaker maker;
+        ASSERT_TRUE(maker.begin(text, err)) << err;
+        int steps = 0;
+        while (maker.step(997)) ++steps;
+        ASSERT_TRUE(maker.made()) << maker.error();
+        th::audio::Pcm sliced = maker.take();
+        EXPECT_GT(steps, 3);
+        EXPECT_EQ(sliced.samples, whole.samples);
+        EXPECT_EQ(sliced.loop, whole.loop);
+        EXPECT_EQ(sliced.duration, whole.duration);
+    }
+    th::audio::ClipMaker silent;
+    std::string err;
+    ASSERT_TRUE(silent.begin(R"({"duration": 0.2, "loop": false})", err));
+    while (silent.step(100)) {
+    }
+    EXPECT_FALSE(silent.made());
+    EXPECT_EQ(silent.error(), "/: expected a recipe that makes some sound");
+    EXPECT_TRUE(silent.take().samples.empty());
+}
+
 // Every number of a recipe has a range: the ones that made the loader spin or
 // eat memory, overflowed a conversion, or were clamped without a word.
 TEST(SoundClips, BadRecipesAreRefusedInOneLineNamingTheKey) {

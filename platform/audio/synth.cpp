@@ -244,85 +244,109 @@ double sweep(double a, double b, double u, bool expCurve) {
 
 double onePole(double hz, int rate) { return 1 - std::exp(-2 * kPi * hz / rate); }
 
-// Mixes one part into the stereo float buffer; positions wrap when the clip
-// loops. A part never sounds longer than the clip, so it never meets itself.
-void render(const Part& part, std::vector<float>& mix, int rate, bool wrap, Rng& rng) {
-    const Voice& v = part.v;
-    const double len = part.len;
-    size_t frames = mix.size() / 2;
-    size_t n = std::min(frames, size_t((len + v.env.release) * rate));
-    size_t first = size_t(part.start * rate);
-    double phase = 0, lp = 0, hpState = 0;
-    double gl = v.gain * std::sqrt(0.5 * (1 - v.pan)), gr = v.gain * std::sqrt(0.5 * (1 + v.pan));
-    bool lpSweeps = v.lowpassTo >= 0 && v.lowpassTo != v.lowpass;
-    double lpA = onePole(v.lowpass, rate), hpA = onePole(v.highpass, rate);
+// Mixes one part into the stereo float buffer, a slice of samples at a time:
+// the oscillator, the filters and the blips keep their state between slices,
+// so the slices add up to one whole run. Positions wrap when the clip loops;
+// a part never sounds longer than the clip, so it never meets itself.
+class PartRender {
+public:
+    PartRender(const Part& part, size_t frames, int rate, Rng& rng) : p_(part), rate_(rate) {
+        const Voice& v = p_.v;
+        n_ = std::min(frames, size_t((p_.len + v.env.release) * rate));
+        first_ = size_t(p_.start * rate);
+        gl_ = v.gain * std::sqrt(0.5 * (1 - v.pan));
+        gr_ = v.gain * std::sqrt(0.5 * (1 + v.pan));
+        lpSweeps_ = v.lowpassTo >= 0 && v.lowpassTo != v.lowpass;
+        lpA_ = onePole(v.lowpass, rate);
+        hpA_ = onePole(v.highpass, rate);
+        if (v.blips()) {
+            // Through the release too, so that they fade out rather than stop.
+            double until = p_.len + v.env.release, t = 0;
+            while (v.density > 0 && t < until) {
+                t += -std::log(1 - rng.uniform()) / v.density;
+                if (t >= until) break;
+                double hi = v.to > 0 ? v.to : v.freq * 2;
+                blips_.push_back({t, rng.range(v.freq, hi), rng.range(0.4, 1.0),
+                                  v.wave == Wave::Bubbles ? rng.range(0.03, 0.08) : rng.range(0.001, 0.004)});
+            }
+        }
+    }
+    bool done() const { return i_ >= n_; }
+
+    // Renders at most `budget` samples; returns how many it did.
+    size_t run(std::vector<float>& mix, bool wrap, Rng& rng, size_t budget) {
+        const Voice& v = p_.v;
+        const double len = p_.len;
+        const int rate = rate_;
+        size_t frames = mix.size() / 2, begin = i_, end = budget >= n_ - i_ ? n_ : i_ + budget;
+        for (; i_ < end; ++i_) {
+            size_t at = first_ + i_;
+            if (at >= frames) {
+                if (!wrap) {
+                    size_t did = i_ - begin;
+                    i_ = n_;
+                    return did;
+                }
+                at %= frames;
+            }
+            double t = double(i_) / rate;
+            double u = len > 0 ? std::min(1.0, t / len) : 1;
+            double f = sweep(v.freq, v.to, u, v.expCurve);
+            if (v.vibrato > 0) f *= std::exp2(v.vibratoDepth / 12 * std::sin(2 * kPi * v.vibrato * t));
+            double s = 0;
+            switch (v.wave) {
+                case Wave::Sine: s = std::sin(2 * kPi * phase_); break;
+                case Wave::Triangle: s = 1 - 4 * std::abs(phase_ - 0.5); break;
+                case Wave::Square: s = phase_ < v.duty ? 0.8 : -0.8; break;
+                case Wave::Saw: s = 2 * phase_ - 1; break;
+                case Wave::Noise: s = rng.range(-1, 1); break;
+                case Wave::Crackle:
+                case Wave::Bubbles:
+                    while (nextBlip_ < blips_.size() && blips_[nextBlip_].at <= t) live_.push_back(blips_[nextBlip_++]);
+                    for (auto& b : live_) {
+                        double bt = t - b.at;
+                        if (v.wave == Wave::Crackle) {
+                            s += b.amp * rng.range(-1, 1) * (1 - bt / b.dur);
+                        } else {
+                            // A bubble: a sine chirping upwards as it closes.
+                            double bf = b.f * (1 + 1.5 * bt / b.dur);
+                            s += b.amp * std::sin(2 * kPi * bf * bt) * std::exp(-4 * bt / b.dur);
+                        }
+                    }
+                    std::erase_if(live_, [&](const Blip& b) { return t - b.at >= (v.wave == Wave::Bubbles ? 3 * b.dur : b.dur); });
+                    break;
+            }
+            phase_ += f / rate;
+            phase_ -= std::floor(phase_);
+            if (v.lowpass > 0) {
+                double a = lpSweeps_ ? onePole(sweep(v.lowpass, v.lowpassTo, u, true), rate) : lpA_;
+                lp_ += a * (s - lp_);
+                s = lp_;
+            }
+            if (v.highpass > 0) {
+                hpState_ += hpA_ * (s - hpState_);
+                s -= hpState_;
+            }
+            double e = v.env.at(t, len);
+            mix[2 * at] += float(s * e * gl_);
+            mix[2 * at + 1] += float(s * e * gr_);
+        }
+        return i_ - begin;
+    }
+
+private:
     // Events for crackle and bubbles.
     struct Blip {
         double at, f, amp, dur;
     };
-    std::vector<Blip> blips;
-    if (v.blips()) {
-        // Through the release too, so that they fade out rather than stop.
-        double until = len + v.env.release, t = 0;
-        while (v.density > 0 && t < until) {
-            t += -std::log(1 - rng.uniform()) / v.density;
-            if (t >= until) break;
-            double hi = v.to > 0 ? v.to : v.freq * 2;
-            blips.push_back({t, rng.range(v.freq, hi), rng.range(0.4, 1.0),
-                             v.wave == Wave::Bubbles ? rng.range(0.03, 0.08) : rng.range(0.001, 0.004)});
-        }
-    }
-    size_t nextBlip = 0;
-    std::vector<Blip> live;
-    for (size_t i = 0; i < n; ++i) {
-        size_t at = first + i;
-        if (at >= frames) {
-            if (!wrap) break;
-            at %= frames;
-        }
-        double t = double(i) / rate;
-        double u = len > 0 ? std::min(1.0, t / len) : 1;
-        double f = sweep(v.freq, v.to, u, v.expCurve);
-        if (v.vibrato > 0) f *= std::exp2(v.vibratoDepth / 12 * std::sin(2 * kPi * v.vibrato * t));
-        double s = 0;
-        switch (v.wave) {
-            case Wave::Sine: s = std::sin(2 * kPi * phase); break;
-            case Wave::Triangle: s = 1 - 4 * std::abs(phase - 0.5); break;
-            case Wave::Square: s = phase < v.duty ? 0.8 : -0.8; break;
-            case Wave::Saw: s = 2 * phase - 1; break;
-            case Wave::Noise: s = rng.range(-1, 1); break;
-            case Wave::Crackle:
-            case Wave::Bubbles:
-                while (nextBlip < blips.size() && blips[nextBlip].at <= t) live.push_back(blips[nextBlip++]);
-                for (auto& b : live) {
-                    double bt = t - b.at;
-                    if (v.wave == Wave::Crackle) {
-                        s += b.amp * rng.range(-1, 1) * (1 - bt / b.dur);
-                    } else {
-                        // A bubble: a sine chirping upwards as it closes.
-                        double bf = b.f * (1 + 1.5 * bt / b.dur);
-                        s += b.amp * std::sin(2 * kPi * bf * bt) * std::exp(-4 * bt / b.dur);
-                    }
-                }
-                std::erase_if(live, [&](const Blip& b) { return t - b.at >= (v.wave == Wave::Bubbles ? 3 * b.dur : b.dur); });
-                break;
-        }
-        phase += f / rate;
-        phase -= std::floor(phase);
-        if (v.lowpass > 0) {
-            double a = lpSweeps ? onePole(sweep(v.lowpass, v.lowpassTo, u, true), rate) : lpA;
-            lp += a * (s - lp);
-            s = lp;
-        }
-        if (v.highpass > 0) {
-            hpState += hpA * (s - hpState);
-            s -= hpState;
-        }
-        double e = v.env.at(t, len);
-        mix[2 * at] += float(s * e * gl);
-        mix[2 * at + 1] += float(s * e * gr);
-    }
-}
+    Part p_;
+    int rate_;
+    size_t n_ = 0, first_ = 0, i_ = 0;
+    double phase_ = 0, lp_ = 0, hpState_ = 0, gl_ = 0, gr_ = 0, lpA_ = 0, hpA_ = 0;
+    bool lpSweeps_ = false;
+    std::vector<Blip> blips_, live_;
+    size_t nextBlip_ = 0;
+};
 
 // "C4", "F#3", "Bb5" -> frequency.
 double noteFreq(const std::string& name, const std::string& where) {
@@ -409,38 +433,55 @@ void scoreLayer(const json& l, const std::string& p, Score& score) {
 
 // Echo: y[i] = x[i] + fb * y[i - d]. A looping clip's echo wraps round, run
 // for a few cycles so that the seam settles.
-void addEcho(const Keys& e, std::vector<float>& mix, int rate, bool loop) {
-    size_t frames = mix.size() / 2;
-    size_t d = std::max<size_t>(1, size_t(e.num("delay", 0.15, 0.001, 10) * rate));
-    float fb = float(e.num("feedback", 0.3, 0, 0.9));
-    std::vector<float> dry = mix;
-    int passes = loop ? 8 : 1;
-    for (int p = 0; p < passes; ++p)
-        for (size_t i = 0; i < frames; ++i) {
-            if (!loop && i < d) continue;
-            size_t src = (i + frames - d % frames) % frames;
-            mix[2 * i] = dry[2 * i] + fb * mix[2 * src];
-            mix[2 * i + 1] = dry[2 * i + 1] + fb * mix[2 * src + 1];
-        }
-}
+struct Echo {
+    size_t delay = 1;  // frames
+    float feedback = 0.3f;
+};
 
-// The gain, frame by frame, that keeps `mix * scale` under the ceiling: it
-// falls to each peak along a 1 ms slope before it and comes back over 50 ms
-// after, so that the peaks are rounded off, never cut flat.
-std::vector<float> limiterGain(const std::vector<float>& mix, float scale, float ceiling, int rate) {
-    size_t frames = mix.size() / 2;
-    std::vector<float> g(frames, 1.0f);
-    for (size_t i = 0; i < frames; ++i) {
-        float a = std::max(std::abs(mix[2 * i]), std::abs(mix[2 * i + 1])) * scale;
-        if (a > ceiling) g[i] = ceiling / a;
+}  // namespace
+
+// What a clip in the making holds between slices. Its stages, in order: the
+// parts rendered; the echo's passes; the fades and the level; the limiter's
+// passes; the samples. Every pass over the clip goes a slice of frames at a
+// time, in the order a whole run takes them, so the sums come out the same.
+struct ClipMaker::State {
+    enum class Stage { Render, Echo, Level, Limit, Samples, Done };
+    Stage stage = Stage::Render;
+    int rate = 44100;
+    Score score;
+    std::optional<Echo> echo;
+    double loudness = kEffectLoudnessDb;
+    Rng rng{1};
+    std::vector<float> mix, dry, gain;
+    size_t part = 0;
+    std::optional<PartRender> render;
+    int pass = 0, sweep = 0;  // the pass of a stage, the limiter's sweep within it
+    size_t at = 0;            // frames of the current sweep done
+    double target = 0, ceiling = 0, scale = 1, energy = 0;
+    float peak = 0;
+    Pcm out;
+    std::string error;
+
+    void read(const std::string& text);
+    bool step(size_t samples);
+    size_t frames() const { return mix.size() / 2; }
+    // Runs body(i) for the next `n` frames of a sweep of `total`; true when
+    // the sweep is done (and the next may begin).
+    template <typename F>
+    bool sweepFrames(size_t total, size_t n, F&& body) {
+        size_t end = n >= total - at ? total : at + n;
+        for (; at < end; ++at) body(at);
+        if (at < total) return false;
+        at = 0;
+        return true;
     }
-    float fall = 1000.0f / float(rate), rise = 20.0f / float(rate);
-    for (size_t i = frames - 1; i-- > 0;) g[i] = std::min(g[i], g[i + 1] + fall);
-    for (size_t i = 1; i < frames; ++i) g[i] = std::min(g[i], g[i - 1] + rise);
-    return g;
-}
+    void echoes(size_t n);
+    void toLevel();
+    void level(size_t n);
+    void limit(size_t n);
+};
 
-void make(const std::string& text, Pcm& out, int rate) {
+void ClipMaker::State::read(const std::string& text) {
     json r = json::parse(text, nullptr, false);
     if (r.is_discarded()) {
         // Parse again with exceptions on, for the position of the fault.
@@ -455,13 +496,12 @@ void make(const std::string& text, Pcm& out, int rate) {
         bad("", "well-formed JSON");
     }
     Keys top(r, "", {"duration", "loop", "loudness", "seed", "layers", "tune", "echo"});
-    Score score;
     score.duration = top.above("duration", 0, 0, kMaxSeconds);
     score.loop = top.flag("loop");
     size_t frames = size_t(std::llround(score.duration * rate));
     if (frames == 0) bad(top.at("duration"), "at least one sample's length");
-    double loudness = top.num("loudness", kEffectLoudnessDb, -40, -6);
-    Rng rng(uint64_t(top.whole("seed", 1, 0, 4294967295)));
+    loudness = top.num("loudness", kEffectLoudnessDb, -40, -6);
+    rng = Rng(uint64_t(top.whole("seed", 1, 0, 4294967295)));
     if (top.has("layers")) {
         const json& layers = top.array("layers", kMaxLayers, "an array of layers");
         for (size_t i = 0; i < layers.size(); ++i) scoreLayer(layers[i], top.at("layers") + "/" + std::to_string(i), score);
@@ -473,65 +513,172 @@ void make(const std::string& text, Pcm& out, int rate) {
         for (size_t i = 0; i < tracks.size(); ++i)
             scoreTrack(tracks[i], tune.at("tracks") + "/" + std::to_string(i), beat, score);
     }
-    std::optional<Keys> echo;
-    if (top.has("echo")) echo.emplace(r["echo"], top.at("echo"), std::initializer_list<const char*>{"delay", "feedback"});
-
-    out = Pcm{};
+    if (top.has("echo")) {
+        Keys e(r["echo"], top.at("echo"), {"delay", "feedback"});
+        echo.emplace();
+        echo->delay = std::max<size_t>(1, size_t(e.num("delay", 0.15, 0.001, 10) * rate));
+        echo->feedback = float(e.num("feedback", 0.3, 0, 0.9));
+    }
     out.rate = rate;
     out.duration = score.duration;
     out.loop = score.loop;
-    std::vector<float> mix(frames * 2, 0.0f);
-    for (auto& part : score.parts) render(part, mix, rate, score.loop, rng);
-    if (echo) addEcho(*echo, mix, rate, score.loop);
-    if (!score.loop) {
-        // A one-shot fades in over 2 ms against a click, and out over its last
-        // 10 ms with a half cosine, so that whatever is left ends at zero
-        // without a step. A clip should have died away before that.
-        size_t in = std::min(frames / 4, size_t(rate / 500)), outN = std::min(frames / 4, size_t(rate / 100));
-        for (size_t i = 0; i < in; ++i) {
-            float g = float(i) / float(in);
-            mix[2 * i] *= g;
-            mix[2 * i + 1] *= g;
-        }
-        for (size_t i = 0; i < outN; ++i) {
-            float g = float(0.5 - 0.5 * std::cos(kPi * double(i) / double(outN)));
-            mix[2 * (frames - 1 - i)] *= g;
-            mix[2 * (frames - 1 - i) + 1] *= g;
-        }
+    mix.assign(frames * 2, 0.0f);
+}
+
+bool ClipMaker::State::step(size_t samples) {
+    using S = Stage;
+    switch (stage) {
+        case S::Render:
+            while (samples > 0 && part < score.parts.size()) {
+                if (!render) render.emplace(score.parts[part], frames(), rate, rng);
+                samples -= std::min(samples, std::max<size_t>(1, render->run(mix, score.loop, rng, samples)));
+                if (render->done()) {
+                    render.reset();
+                    ++part;
+                }
+            }
+            if (part < score.parts.size()) break;
+            if (echo) stage = S::Echo;
+            else toLevel();
+            break;
+        case S::Echo: echoes(samples); break;
+        case S::Level: level(samples); break;
+        case S::Limit: limit(samples); break;
+        case S::Samples:
+            if (out.samples.empty()) out.samples.resize(mix.size());
+            if (sweepFrames(frames(), samples, [&](size_t i) {
+                    for (size_t k = 2 * i; k < 2 * i + 2; ++k)
+                        out.samples[k] = int16_t(std::lround(std::clamp(double(mix[k]) * scale * gain[i], -1.0, 1.0) * 32767));
+                })) {
+                mix = {};
+                gain = {};
+                stage = S::Done;
+            }
+            break;
+        case S::Done: break;
     }
+    return stage != S::Done;
+}
+
+// y[i] = x[i] + fb * y[i - d]; a looping clip's wraps round, for a few
+// passes so that the seam settles.
+void ClipMaker::State::echoes(size_t n) {
+    if (pass == 0 && at == 0) dry = mix;
+    const size_t total = frames(), d = echo->delay;
+    const float fb = echo->feedback;
+    const bool loop = score.loop;
+    if (!sweepFrames(total, n, [&](size_t i) {
+            if (!loop && i < d) return;
+            size_t src = (i + total - d % total) % total;
+            mix[2 * i] = dry[2 * i] + fb * mix[2 * src];
+            mix[2 * i + 1] = dry[2 * i + 1] + fb * mix[2 * src + 1];
+        }))
+        return;
+    if (++pass < (loop ? 8 : 1)) return;
+    dry = {};
+    pass = 0;
+    toLevel();
+}
+
+// Into the level stage: a one-shot's fades first.
+void ClipMaker::State::toLevel() {
+    stage = Stage::Level;
+    if (score.loop) return;
+    const size_t total = frames();
+    // A one-shot fades in over 2 ms against a click, and out over its last
+    // 10 ms with a half cosine, so that whatever is left ends at zero
+    // without a step. A clip should have died away before that.
+    size_t in = std::min(total / 4, size_t(rate / 500)), outN = std::min(total / 4, size_t(rate / 100));
+    for (size_t i = 0; i < in; ++i) {
+        float g = float(i) / float(in);
+        mix[2 * i] *= g;
+        mix[2 * i + 1] *= g;
+    }
+    for (size_t i = 0; i < outN; ++i) {
+        float g = float(0.5 - 0.5 * std::cos(kPi * double(i) / double(outN)));
+        mix[2 * (total - 1 - i)] *= g;
+        mix[2 * (total - 1 - i) + 1] *= g;
+    }
+}
+
+void ClipMaker::State::level(size_t n) {
+    const size_t total = frames();
     // Loudness: the clip's RMS is brought to the recipe's level; peaks that
     // would then pass the ceiling are turned down by the limiter (at most
     // 12 dB: a clip spikier than that stays quieter).
-    double energy = 0;
-    float peak = 0;
-    for (float s : mix) {
-        energy += double(s) * double(s);
-        peak = std::max(peak, std::abs(s));
-    }
+    if (!sweepFrames(total, n, [&](size_t i) {
+            for (size_t k = 2 * i; k < 2 * i + 2; ++k) {
+                energy += double(mix[k]) * double(mix[k]);
+                peak = std::max(peak, std::abs(mix[k]));
+            }
+        }))
+        return;
     double rms = std::sqrt(energy / double(mix.size()));
     if (!(rms > 1e-7)) bad("", "a recipe that makes some sound");
-    const double target = std::pow(10.0, loudness / 20), ceiling = std::pow(10.0, kCeilingDb / 20);
-    double scale = std::min(target / rms, 4 * ceiling / double(peak));
-    std::vector<float> gain(frames, 1.0f);
-    // Limiting takes a little loudness away: make it up, a few times over.
-    for (int pass = 0; pass < 4 && scale * peak > ceiling; ++pass) {
-        gain = limiterGain(mix, float(scale), float(ceiling), rate);
-        double e = 0;
-        for (size_t i = 0; i < mix.size(); ++i) e += std::pow(double(mix[i]) * gain[i / 2], 2);
-        double now = std::sqrt(e / double(mix.size())) * scale;
-        if (now >= target * 0.99 || scale * peak >= 4 * ceiling || pass == 3) break;
-        scale = std::min(scale * target / now, 4 * ceiling / double(peak));
-    }
-    out.samples.resize(mix.size());
-    for (size_t i = 0; i < mix.size(); ++i)
-        out.samples[i] = int16_t(std::lround(std::clamp(double(mix[i]) * scale * gain[i / 2], -1.0, 1.0) * 32767));
+    target = std::pow(10.0, loudness / 20);
+    ceiling = std::pow(10.0, kCeilingDb / 20);
+    scale = std::min(target / rms, 4 * ceiling / double(peak));
+    gain.assign(total, 1.0f);
+    stage = Stage::Limit;
 }
 
-}  // namespace
+// One pass of the limiter, in four sweeps: the gain, frame by frame, that
+// keeps `mix * scale` under the ceiling, falling to each peak along a 1 ms
+// slope before it and coming back over 50 ms after, so that the peaks are
+// rounded off, never cut flat; then the loudness that is left. Limiting takes
+// a little loudness away: it is made up, a few passes over.
+void ClipMaker::State::limit(size_t n) {
+    if (sweep == 0 && at == 0 && (pass >= 4 || !(scale * peak > ceiling))) {
+        stage = Stage::Samples;
+        return;
+    }
+    const size_t total = frames();
+    const float s = float(scale), c = float(ceiling);
+    const float fall = 1000.0f / float(rate), rise = 20.0f / float(rate);
+    bool swept = false;
+    switch (sweep) {
+        case 0:
+            swept = sweepFrames(total, n, [&](size_t i) {
+                float a = std::max(std::abs(mix[2 * i]), std::abs(mix[2 * i + 1])) * s;
+                gain[i] = a > c ? c / a : 1.0f;
+            });
+            break;
+        case 1:
+            swept = sweepFrames(total - 1, n, [&](size_t k) {
+                size_t i = total - 2 - k;
+                gain[i] = std::min(gain[i], gain[i + 1] + fall);
+            });
+            break;
+        case 2: swept = sweepFrames(total - 1, n, [&](size_t k) { gain[k + 1] = std::min(gain[k + 1], gain[k] + rise); }); break;
+        case 3:
+            if (at == 0) energy = 0;
+            swept = sweepFrames(total, n, [&](size_t i) {
+                for (size_t k = 2 * i; k < 2 * i + 2; ++k) energy += std::pow(double(mix[k]) * gain[i], 2);
+            });
+            break;
+    }
+    if (!swept || ++sweep < 4) return;
+    sweep = 0;
+    double now = std::sqrt(energy / double(mix.size())) * scale;
+    if (now >= target * 0.99 || scale * peak >= 4 * ceiling || pass == 3) {
+        stage = Stage::Samples;
+        return;
+    }
+    scale = std::min(scale * target / now, 4 * ceiling / double(peak));
+    ++pass;
+}
 
-bool synthesise(const std::string& text, Pcm& out, std::string& error, int rate) {
+ClipMaker::ClipMaker() = default;
+ClipMaker::~ClipMaker() = default;
+ClipMaker::ClipMaker(ClipMaker&&) noexcept = default;
+ClipMaker& ClipMaker::operator=(ClipMaker&&) noexcept = default;
+
+namespace {
+// A recipe's fault, or running out of memory, as the one error line.
+template <typename F>
+bool guarded(std::string& error, F&& f) {
     try {
-        make(text, out, rate);
+        f();
     } catch (const BadRecipe& b) {
         error = (b.pointer.empty() ? "/" : b.pointer) + ": expected " + b.expected;
         return false;
@@ -541,24 +688,69 @@ bool synthesise(const std::string& text, Pcm& out, std::string& error, int rate)
     }
     return true;
 }
+}  // namespace
 
-bool synthesiseClip(const std::string& assetsDir, const std::string& name, Pcm& out, std::string& error, int rate) {
-    std::string path = assetsDir + "/sounds/" + name + ".json";
+bool ClipMaker::begin(const std::string& recipeJson, std::string& error, int rate) {
+    s_ = std::make_unique<State>();
+    s_->rate = rate;
+    if (guarded(error, [&] { s_->read(recipeJson); })) return true;
+    s_.reset();
+    return false;
+}
+
+bool ClipMaker::step(size_t samples) {
+    if (!s_ || !s_->error.empty()) return false;
+    bool more = true;
+    if (!guarded(s_->error, [&] { more = s_->step(samples); })) return false;
+    return more;
+}
+
+bool ClipMaker::made() const { return s_ && s_->stage == State::Stage::Done; }
+const std::string& ClipMaker::error() const {
+    static const std::string none;
+    return s_ ? s_->error : none;
+}
+Pcm ClipMaker::take() { return s_ && made() ? std::move(s_->out) : Pcm{}; }
+
+bool synthesise(const std::string& text, Pcm& out, std::string& error, int rate) {
+    ClipMaker m;
+    if (!m.begin(text, error, rate)) return false;
+    while (m.step(size_t(-1))) {
+    }
+    if (!m.made()) {
+        error = m.error();
+        return false;
+    }
+    out = m.take();
+    return true;
+}
+
+std::string recipePath(const std::string& assetsDir, const std::string& name) {
+    return assetsDir + "/sounds/" + name + ".json";
+}
+
+bool readRecipe(const std::string& assetsDir, const std::string& name, std::string& text, std::string& error) {
+    std::string path = recipePath(assetsDir, name);
     try {
-        auto text = readFile(path);
-        if (!text) {
+        auto file = readFile(path);
+        if (!file) {
             error = path + ": cannot read";
             return false;
         }
-        if (!synthesise(*text, out, error, rate)) {
-            error = path + ": " + error;
-            return false;
-        }
+        text = std::move(*file);
     } catch (const std::bad_alloc&) {
         error = path + ": not enough memory to read it";
         return false;
     }
     return true;
+}
+
+bool synthesiseClip(const std::string& assetsDir, const std::string& name, Pcm& out, std::string& error, int rate) {
+    std::string text;
+    if (!readRecipe(assetsDir, name, text, error)) return false;
+    if (synthesise(text, out, error, rate)) return true;
+    error = recipePath(assetsDir, name) + ": " + error;
+    return false;
 }
 
 std::vector<std::string> clipNames(const std::string& assetsDir) {

@@ -6,6 +6,7 @@
 // no sample above the ceiling. The format is described in
 // assets/sounds/README.md. Plain C++: no SDL here, so any backend can play it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,32 @@ struct Pcm {
 // Builds a clip from recipe text; false when the recipe is bad or too big, with
 // one line "/json/pointer: expected ..." (every number has a range).
 bool synthesise(const std::string& recipeJson, Pcm& out, std::string& error, int rate = 44100);
+// Makes a clip a slice of work at a time, for a page with one thread: each
+// slice fits between two frames. Run to the end it makes what synthesise()
+// makes, sample for sample (synthesise() is one run to the end).
+class ClipMaker {
+public:
+    ClipMaker();
+    ~ClipMaker();
+    ClipMaker(ClipMaker&&) noexcept;
+    ClipMaker& operator=(ClipMaker&&) noexcept;
+    // Reads and checks the recipe; false with synthesise()'s error line.
+    bool begin(const std::string& recipeJson, std::string& error, int rate = 44100);
+    // About `samples` samples of voices, or one pass over the clip once they
+    // are done. False when nothing is left: the clip is made, or error() says why not.
+    bool step(size_t samples);
+    bool made() const;
+    const std::string& error() const;
+    Pcm take();  // the made clip, once
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// assets/sounds/<name>.json, and its text; errors start with the file.
+std::string recipePath(const std::string& assetsDir, const std::string& name);
+bool readRecipe(const std::string& assetsDir, const std::string& name, std::string& text, std::string& error);
 // Reads assets/sounds/<name>.json and builds it; errors start with the file.
 bool synthesiseClip(const std::string& assetsDir, const std::string& name, Pcm& out, std::string& error,
                     int rate = 44100);

@@ -29,9 +29,22 @@ set(TH_WEB_ATLAS "${CMAKE_SOURCE_DIR}/build/default/atlas" CACHE PATH "The cooke
 # Debian's python3, which has the font subsetter (python3-fonttools); cwebp makes the pages.
 find_program(TH_WEB_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 find_program(TH_CWEBP cwebp REQUIRED)
+# The home-screen icons, cooked from the page's SVG icon as the atlas is from the art.
+find_program(TH_RSVG rsvg-convert REQUIRED)
+set(TH_WEB_ICONS "${CMAKE_BINARY_DIR}/icons")
+set(TH_WEB_ICON_FILES "")
+foreach(size 192 512)
+  add_custom_command(
+    OUTPUT ${TH_WEB_ICONS}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TH_WEB_ICONS}
+    COMMAND ${TH_RSVG} -w ${size} -h ${size} -o ${TH_WEB_ICONS}/icon-${size}.png ${CMAKE_SOURCE_DIR}/platform/web/page/icon.svg
+    DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/page/icon.svg
+    VERBATIM)
+  list(APPEND TH_WEB_ICON_FILES ${TH_WEB_ICONS}/icon-${size}.png)
+endforeach()
 add_custom_target(th_page ALL
   COMMAND ${TH_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/platform/web/stage.py --source ${CMAKE_SOURCE_DIR}
-          --atlas ${TH_WEB_ATLAS} --out ${CMAKE_BINARY_DIR} --cwebp ${TH_CWEBP}
-  DEPENDS tinyhands
+          --atlas ${TH_WEB_ATLAS} --icons ${TH_WEB_ICONS} --out ${CMAKE_BINARY_DIR} --cwebp ${TH_CWEBP}
+  DEPENDS tinyhands ${TH_WEB_ICON_FILES}
   COMMENT "Staging the page and the game's files"
   VERBATIM)

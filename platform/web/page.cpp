@@ -90,6 +90,7 @@ struct Page : AppPresenter {
     double last = 0;
     bool hidden = false, manual = false, ended = false, firstDrawn = false, kiosk = false;
     bool waitingForArt = false;  // the last frame needed a page the browser is still decoding
+    bool goodbyeDrawn = false;
     std::map<long, int> fingers;
     int nextFinger = 0;
     std::string dumpText;
@@ -121,6 +122,8 @@ struct Page : AppPresenter {
         }
     }
     void frame();
+    void end();
+    bool drawGoodbye();
 };
 
 Page* gPage = nullptr;
@@ -129,14 +132,23 @@ Page* gPage = nullptr;
 // main loop brings its whole browser library along).
 EM_BOOL pageFrame(double, void*) {
     gPage->frame();
-    return gPage->ended ? EM_FALSE : EM_TRUE;
+    return gPage->ended && gPage->goodbyeDrawn ? EM_FALSE : EM_TRUE;
 }
 
 void Page::frame() {
-    if (ended) return;
+    if (ended) {
+        // The goodbye is drawn again until every page of its art is decoded.
+        if (!goodbyeDrawn) goodbyeDrawn = drawGoodbye();
+        return;
+    }
     double now = emscripten_get_now();
     double seconds = (now - last) / 1000.0;
     last = now;
+    // Kiosk: no advert previews (full screen is the page's to ask for, in a gesture).
+    if (engine.services().kiosk() != kiosk) {
+        kiosk = engine.services().kiosk();
+        ads.setDrawing(opt.adsPreview && !kiosk);
+    }
     if (waitingForArt) {
         // The game waits for its art, as the desktop's frame waits for a page
         // to decode: the clock stands still and the last picture stays.
@@ -144,22 +156,37 @@ void Page::frame() {
         return;
     }
     if (manual) {
-        // Tests move the clock themselves (th_web_advance); the page only draws.
+        // Tests move the clock themselves (th_web_advance); the page only
+        // draws, and makes its sound clips as the loop would.
+        if (!audio.started()) audio.start([this](const std::string& s) { engine.log().warn(s); });
+        audio.pump();
         present(engine);
         return;
     }
-    bool more = loop->frame(seconds);
-    // Kiosk: no advert previews (full screen is the page's to offer on the first tap).
-    if (engine.services().kiosk() != kiosk) {
-        kiosk = engine.services().kiosk();
-        ads.setDrawing(opt.adsPreview && !kiosk);
-    }
-    if (!more) {
-        // A page cannot close itself: it says goodbye and stops.
-        ended = true;
-        audio.setPaused(true);
-        th_page_goodbye();
-    }
+    if (!loop->frame(seconds)) end();
+}
+
+// A page cannot close itself: it says goodbye and stops.
+void Page::end() {
+    ended = true;
+    audio.setPaused(true);
+    goodbyeDrawn = drawGoodbye();
+    th_page_goodbye();
+}
+
+// The goodbye: the game's last picture, dimmed, under a card. It stays on the
+// canvas (drawn again when the page changes size). False while a page of
+// its art is still decoding.
+bool Page::drawGoodbye() {
+    painter->drawScene(engine, view, targetW, targetH);
+    float W = float(view.w), H = float(view.h), X = float(view.x), Y = float(view.y);
+    const render::Rgba8 ink{59, 51, 85, 255};
+    painter->fillRect({X, Y, W, H}, {20, 18, 32, 170});
+    render::RectF card{X + W * 0.22f, Y + H * 0.26f, W * 0.56f, H * 0.48f};
+    painter->fillRoundRect(card, H * 0.05f, {255, 246, 224, 255});
+    painter->text("Bye bye!", X + W / 2, card.y + card.h * 0.36f, int(H * 0.13f), ink, true);
+    painter->text("See you soon.", X + W / 2, card.y + card.h * 0.7f, int(H * 0.065f), ink);
+    return painter->endFrame();
 }
 
 // One finger is one pointer, as in the window; the first down drives it.
@@ -244,6 +271,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
     gPage->layout();
+    if (gPage->ended) gPage->drawGoodbye();
     return EM_FALSE;
 }
 
@@ -360,9 +388,18 @@ EMSCRIPTEN_KEEPALIVE void th_web_advance(double seconds) {
     auto* p = th::web::gPage;
     if (!p) return;
     double until = p->engine.time() + double(float(seconds)) - 1e-6;
-    while (p->engine.time() < until) {
+    while (p->engine.time() < until && !p->ended) {
         if (p->beforeFrame) p->beforeFrame();
         p->engine.frame(1.0f / 60.0f);
+        if (p->engine.services().quitRequested()) p->end();
     }
+}
+
+EMSCRIPTEN_KEEPALIVE int th_web_kiosk() { return th::web::gPage && th::web::gPage->engine.services().kiosk() ? 1 : 0; }
+
+// What the game's store links do with an address (through the grown-ups' gate
+// when it is on): for tests of the addresses the page will open.
+EMSCRIPTEN_KEEPALIVE void th_web_open_url(const char* url) {
+    if (th::web::gPage) th::web::gPage->engine.services().openUrl(url);
 }
 }

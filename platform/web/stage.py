@@ -73,6 +73,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--source", required=True)
     ap.add_argument("--atlas", required=True)
+    ap.add_argument("--icons", required=True, help="the cooked home-screen icons (PNG)")
     ap.add_argument("--out", required=True)
     ap.add_argument("--cwebp", default="cwebp")
     a = ap.parse_args()
@@ -118,6 +119,10 @@ def main():
     page = sorted(os.listdir(page_dir))
     for name in page:
         copy(os.path.join(page_dir, name), os.path.join(a.out, name))
+    icons = sorted(n for n in os.listdir(a.icons) if n.endswith(".png"))
+    for name in icons:
+        copy(os.path.join(a.icons, name), os.path.join(a.out, name))
+    page += icons
     with open(os.path.join(a.out, "files.json"), "w") as f:
         json.dump(data, f, indent=0)
     # Everything the page needs offline; the cache's name changes with any byte.

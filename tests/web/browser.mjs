@@ -12,12 +12,17 @@ export async function launch({width = 1280, height = 720, extra = []} = {}) {
     "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
     "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
     "--disable-default-apps", "--disable-extensions", "--mute-audio",
+    // As a browser a child uses: no sound before a gesture.
+    "--autoplay-policy=user-gesture-required",
+    // No name resolves but the test server's: a tab the game opens never reaches out.
+    "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
     `--user-data-dir=${profile}`, `--window-size=${width},${height}`, ...extra,
   ];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({
     executablePath: CHROMIUM, headless: true, args, ignoreDefaultArgs: ["--headless"],
     defaultViewport: {width, height, deviceScaleFactor: 1},
+    protocolTimeout: 60000,  // a page that hangs fails its test in a minute, not three
   });
   const close = browser.close.bind(browser);
   browser.close = async () => {

@@ -126,6 +126,14 @@ test("the menu loads cleanly, looks like the desktop's and dumps what the harnes
   }
 });
 
+// The colour at a point of a PNG image, given as fractions of its size.
+const pixel = (page, png, fx, fy) => page.evaluate(async (b64, fx, fy) => {
+  const img = await createImageBitmap(await (await fetch("data:image/png;base64," + b64)).blob());
+  const c = new OffscreenCanvas(img.width, img.height).getContext("2d");
+  c.drawImage(img, 0, 0);
+  return [...c.getImageData(Math.floor(img.width * fx), Math.floor(img.height * fy), 1, 1).data.slice(0, 3)];
+}, png.toString("base64"), fx, fy);
+
 // Touches as a tablet sends them, through the DevTools protocol.
 async function touch(cdp, type, points) {
   await cdp.send("Input.dispatchTouchEvent", {type, touchPoints: points.map((p) => ({x: p.x, y: p.y, id: p.id}))});
@@ -138,14 +146,16 @@ test("a finger taps Play, sound starts on that touch, and a piece is dragged hom
     const {page, problems} = await open(browser, "?ads=off&offline=off&fullscreen=off");
     const cdp = await page.createCDPSession();
     // Nothing may sound before the first gesture, and nothing complains.
-    assert.equal(await page.evaluate(() => !!(Module.thAudio && Module.thAudio.ctx)), false);
+    const silent = () => page.evaluate(() => Module.thAudio.ctx.state !== "running" && Object.keys(Module.thAudio.voices).length === 0);
+    assert.equal(await silent(), true);
     await until(page, () => tinyhands.time() > 12, null, 40000);  // the intro, and Play at rest
+    assert.equal(await silent(), true);
     const play = find(await dump(page), "Play");
     const at = await toPage(page, play.position[0], play.position[1]);
     await touch(cdp, "touchStart", [{...at, id: 1}]);
     await sleep(50);
     await touch(cdp, "touchEnd", []);
-    await until(page, () => Module.thAudio && Module.thAudio.ctx && Module.thAudio.ctx.state === "running");
+    await until(page, () => Module.thAudio.ctx.state === "running" && Object.values(Module.thAudio.voices).some((v) => v.src.loop));
     await until(page, () => tinyhands.dump().scene === 1, null, 30000);
     // The ten-piece scene: the first piece can be taken once it has come in.
     await until(page, () => (tinyhands.dump().objects.find((o) => o.name === "i1") || {behaviours: []})
@@ -204,7 +214,7 @@ test("autoplay plays the whole chain to the last scene", async () => {
   }
 });
 
-test("the page asks only for its own files, stores nothing, and plays offline once loaded", async () => {
+test("the page asks only for its own files, stores nothing, installs, and plays offline once loaded", async () => {
   const browser = await launch();
   try {
     const requests = [];
@@ -228,7 +238,7 @@ test("the page asks only for its own files, stores nothing, and plays offline on
                             navigator.serviceWorker.ready.then(() => true), null, 20000);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await sleep(1500);  // the worker's own fetches of the offline copy
-    const own = new Set(["/", "/index.html", "/page.js", "/files.json", "/tinyhands.js", "/tinyhands.wasm", "/sw.js", "/manifest.webmanifest", "/icon.svg",
+    const own = new Set(["/", "/index.html", "/page.js", "/files.json", "/tinyhands.js", "/tinyhands.wasm", "/sw.js", "/manifest.webmanifest", "/icon.svg", "/icon-192.png", "/icon-512.png",
                          ...JSON.parse(fs.readFileSync(path.join(WEB, "files.json"), "utf8")).map((f) => "/" + f)]);
     const foreign = requests.filter((u) => {
       const url = new URL(u);
@@ -243,6 +253,20 @@ test("the page asks only for its own files, stores nothing, and plays offline on
       idb: (await indexedDB.databases()).length,
     }));
     assert.deepEqual(stored, {cookie: "", local: 0, session: 0, idb: 0});
+    // Installable: Chromium finds nothing missing, and the home-screen icons
+    // are pictures of the sizes the manifest says.
+    const cdp = await page.createCDPSession();
+    assert.deepEqual((await cdp.send("Page.getInstallabilityErrors")).installabilityErrors, []);
+    const manifest = await cdp.send("Page.getAppManifest");
+    assert.deepEqual(manifest.errors, []);
+    const icons = await page.evaluate(async (url) => {
+      const m = await (await fetch(url)).json();
+      return Promise.all(m.icons.filter((i) => i.type === "image/png").map(async (i) => {
+        const img = await createImageBitmap(await (await fetch(i.src)).blob());
+        return [i.sizes, `${img.width}x${img.height}`];
+      }));
+    }, manifest.url);
+    assert.deepEqual(icons, [["192x192", "192x192"], ["512x512", "512x512"]]);
     // No network at all: the page comes back from the worker's copy.
     await page.setOfflineMode(true);
     await page.reload();
@@ -274,6 +298,324 @@ test("hiding the page pauses the clock and the sound, and showing it resumes bot
     await until(page, (t) => !document.hidden && !tinyhands.paused() && tinyhands.time() > t + 0.2, t0, 5000);
     assert.equal(await audio(), "running");
     assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+// ---- what a browser user expects of the page ----------------------------------
+
+const advance = (page, s) => page.evaluate((s) => tinyhands.advance(s), s);
+// A finger's tap on an object, with the manual clock moving a few frames.
+async function tapObject(cdp, page, name) {
+  const o = find(await dump(page), name);
+  assert.ok(o && o.active, `${name} is there to tap`);
+  await tapPoint(cdp, page, await toPage(page, o.position[0], o.position[1]));
+}
+async function tapPoint(cdp, page, at) {
+  await touch(cdp, "touchStart", [{...at, id: 1}]);
+  await advance(page, 0.05);
+  await touch(cdp, "touchEnd", []);
+  await advance(page, 0.05);
+}
+// The gate's sum, read off its card as a grown-up would ("twelve plus six").
+function gateAnswer(d) {
+  const words = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+                 "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"];
+  const [a, plus, b] = find(d, "gate_question").label.text.split(" ");
+  assert.equal(plus, "plus");
+  return String(words.indexOf(a) + words.indexOf(b));
+}
+const calls = (d, service, op) => d.calls.filter((c) => c.service === service && (!op || c.op === op));
+// Every window.open of the page: its arguments, and whether the page got a
+// handle on the new tab back (with noopener it gets none).
+const watchOpen = (page) => page.evaluateOnNewDocument(() => {
+  window.opened = [];
+  const open = window.open;
+  window.open = function (...args) {
+    const w = open.apply(this, args);
+    window.opened.push({url: args[0], target: args[1], handle: w !== null});
+    return w;
+  };
+});
+
+test("full screen is asked for in the first tap's gesture; ?fullscreen=off never asks; kiosk asks again once left", async () => {
+  const browser = await launch();
+  try {
+    const cases = [
+      {query: "", asks: [true, false]},
+      {query: "&fullscreen=off", asks: [false, false]},
+      {query: "&kiosk", asks: [true, true]},
+      {query: "&kiosk&fullscreen=off", asks: [true, true]},
+    ];
+    for (const c of cases) {
+      const page = await browser.newPage();
+      // Each request, and whether it came with the gesture the browser requires.
+      await page.evaluateOnNewDocument(() => {
+        window.fullscreenAsks = [];
+        const ask = Element.prototype.requestFullscreen;
+        Element.prototype.requestFullscreen = function (...args) {
+          window.fullscreenAsks.push(navigator.userActivation.isActive);
+          return ask.apply(this, args);
+        };
+      });
+      await page.goto(`${origin}/?clock=manual&ads=off&offline=off${c.query}`);
+      await until(page, () => window.tinyhandsFirstFrame);
+      const cdp = await page.createCDPSession();
+      const asked = [];
+      for (let tap = 0; tap < 2; ++tap) {
+        const before = await page.evaluate(() => window.fullscreenAsks.length);
+        await tapPoint(cdp, page, {x: 640, y: 300});
+        const now = await page.evaluate(() => window.fullscreenAsks.slice());
+        asked.push(now.length > before);
+        assert.ok(now.every((inGesture) => inGesture), `${c.query}: asked outside a gesture`);
+        // The child (or the browser) leaves full screen between the taps.
+        await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+        await until(page, () => !document.fullscreenElement, null, 5000);
+      }
+      assert.deepEqual(asked, c.asks, `?${c.query.slice(1)}`);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
+test("the browser's Back and Escape open the exit dialog; staying closes it, leaving says goodbye", async () => {
+  const browser = await launch();
+  try {
+    const {page, problems} = await open(browser, "?clock=manual&ads=off&offline=off&fullscreen=off");
+    const cdp = await page.createCDPSession();
+    await advance(page, 12);  // the intro: the menu hears Back once its buttons are up
+    const dialogAt = async () => find(await dump(page), "dialoge").position[0];
+    const away = await dialogAt();
+    assert.ok(away > 9, `the dialog waits off screen (x ${away})`);
+    // The page's own history entry comes with the first gesture (the back
+    // button skips one made without).
+    assert.equal(await page.evaluate(() => history.state), null);
+    await tapPoint(cdp, page, {x: 640, y: 300});
+    assert.deepEqual(await page.evaluate(() => history.state), {tinyhands: true});
+    for (const back of ["the browser's back button", "Escape"]) {
+      if (back === "Escape") await page.keyboard.press("Escape");
+      else await page.goBack();
+      await advance(page, 2);
+      assert.ok(Math.abs(await dialogAt()) < 0.01, `${back} opens the dialog`);
+      assert.match(page.url(), /^http:\/\/127\.0\.0\.1:\d+\/\?/, `${back} stays on the page`);
+      await tapObject(cdp, page, "no");  // stay
+      await advance(page, 2);
+      assert.ok(Math.abs((await dialogAt()) - away) < 0.01, "staying puts the dialog away");
+      assert.deepEqual(await page.evaluate(() => history.state), {tinyhands: true}, "the tap made the entry again");
+    }
+    await page.goBack();
+    await advance(page, 2);
+    await tapObject(cdp, page, "yes");  // leave
+    await until(page, () => window.tinyhandsEnded, null, 5000);
+    // The goodbye card, drawn by the game over its last picture.
+    assert.deepEqual(await pixel(page, await page.screenshot({type: "png"}), 0.25, 0.3), [255, 246, 224]);
+    // The game has stopped, and the page has given its history entry back:
+    // the next Back leaves.
+    const t = await page.evaluate(() => tinyhands.time());
+    await advance(page, 1);
+    assert.equal(await page.evaluate(() => tinyhands.time()), t);
+    await until(page, () => history.state === null, null, 5000);
+    assert.deepEqual(badLog(await dump(page)), []);
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("a press in the shown banner is the banner's; the rate stars open the store in a new tab, behind the gate", async () => {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await watchOpen(page);
+    const problems = [];
+    page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
+    await page.goto(`${origin}/?clock=manual&offline=off&fullscreen=off`);
+    await until(page, () => window.tinyhandsFirstFrame);
+    const cdp = await page.createCDPSession();
+    await advance(page, 12);
+    await sleep(600);  // the banner preview loads (its clock is the page's own)
+    // A press inside the band, dragged down onto Play and lifted there: the
+    // whole gesture is the banner's, and Play hears none of it.
+    const play = find(await dump(page), "Play");
+    const onPlay = await toPage(page, play.position[0], play.position[1]);
+    await touch(cdp, "touchStart", [{x: 640, y: 12, id: 1}]);
+    await advance(page, 0.05);
+    for (let i = 1; i <= 5; ++i) {
+      await touch(cdp, "touchMove", [{x: 640, y: 12 + (onPlay.y - 12) * i / 5, id: 1}]);
+      await advance(page, 0.05);
+    }
+    await touch(cdp, "touchEnd", []);
+    await advance(page, 1);
+    let d = await dump(page);
+    assert.ok(d.log.some((l) => /banner \d+ tapped/.test(l)), "the banner heard its tap");
+    assert.equal(find(d, "LoadingBg").active, false, "Play was not pressed");
+
+    // The stars: the gate first, nothing opened until it is answered.
+    await tapObject(cdp, page, "rate");
+    d = await dump(page);
+    assert.equal(find(d, "gate").active, true);
+    assert.deepEqual(await page.evaluate(() => window.opened), []);
+    for (const digit of gateAnswer(d)) await tapObject(cdp, page, `gate_key${digit}`);
+    d = await dump(page);
+    assert.equal(calls(d, "gate", "pass").length, 1);
+    const opened = await page.evaluate(() => window.opened);
+    assert.equal(opened.length, 1);
+    assert.match(opened[0].url, /^market:\/\/details\?id=/);
+    // A new tab that has no handle back on the game's page (noopener).
+    assert.equal(opened[0].target, "_blank");
+    assert.equal(opened[0].handle, false);
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("the grown-ups' switches in the address take effect", async () => {
+  const browser = await launch();
+  try {
+    // Every voice the page plays, by kind: the music loops, the others do not.
+    const voices = (page) => page.evaluate(() => Object.values(Module.thAudio.voices).map((v) => ({loop: v.src.loop, gain: v.gain.gain.value})));
+    const soundCount = JSON.parse(fs.readFileSync(path.join(WEB, "files.json"), "utf8")).filter((f) => f.startsWith("assets/sounds/")).length;
+    // The menu after its intro, every clip made, then a tap on Play: the
+    // music starts on that touch and Play clicks.
+    async function menuAndPlay(page, cdp) {
+      await advance(page, 12);
+      await until(page, (n) => Module.thAudio.made === n, soundCount, 20000);
+      await tapObject(cdp, page, "Play");
+      return voices(page);
+    }
+    const heard = (vs, loop) => vs.filter((v) => v.loop === loop).map((v) => v.gain > 0);
+    const cases = [
+      {query: "", async check(page, cdp) {
+        const vs = await menuAndPlay(page, cdp);
+        assert.deepEqual([heard(vs, true), heard(vs, false)], [[true], [true]]);
+        assert.deepEqual((await dump(page)).volumes, {music: 1, sounds: 1});
+      }},
+      {query: "&mute", async check(page, cdp) {
+        const vs = await menuAndPlay(page, cdp);
+        assert.ok(vs.every((v) => v.gain === 0), JSON.stringify(vs));
+        assert.deepEqual((await dump(page)).volumes, {music: 0, sounds: 0});
+      }},
+      {query: "&no-music", async check(page, cdp) {
+        const vs = await menuAndPlay(page, cdp);
+        assert.ok(heard(vs, true).every((h) => !h) && heard(vs, false).includes(true), JSON.stringify(vs));
+        assert.deepEqual((await dump(page)).volumes, {music: 0, sounds: 1});
+      }},
+      {query: "&no-sounds", async check(page, cdp) {
+        const vs = await menuAndPlay(page, cdp);
+        assert.ok(heard(vs, true).includes(true) && heard(vs, false).every((h) => !h), JSON.stringify(vs));
+        assert.deepEqual((await dump(page)).volumes, {music: 1, sounds: 0});
+      }},
+      // A minute of play, then the next scene is the break, its music fading
+      // out (on the voice already playing, too).
+      {query: "&time-limit=1&autoplay=1", async check(page, cdp) {
+        await tapPoint(cdp, page, {x: 640, y: 300});  // a touch lets sound start
+        await until(page, () => Object.values(Module.thAudio.voices).some((v) => v.src.loop && v.gain.gain.value > 0), null, 20000);
+        const seen = [];
+        for (let i = 0; i < 60 && !seen.includes(8); ++i) {
+          await advance(page, 5);
+          const d = await dump(page);
+          if (seen.at(-1) !== d.scene) seen.push(d.scene);
+        }
+        assert.deepEqual(seen.slice(-1), [8], `scenes ${seen}`);
+        assert.ok(seen.length > 2 && seen.length < 8, `the break came after a minute, not at the end: ${seen}`);
+        await advance(page, 6);
+        assert.equal((await dump(page)).volumes.music, 0);
+        const vs = await voices(page);
+        assert.ok(heard(vs, true).length > 0 && heard(vs, true).every((h) => !h), JSON.stringify(vs));
+      }},
+      // Kiosk: Back cannot leave, store links stay shut, no advert previews.
+      {query: "&kiosk", async check(page, cdp) {
+        await advance(page, 12);
+        await page.keyboard.press("Escape");
+        await advance(page, 2);
+        let d = await dump(page);
+        assert.ok(Math.abs(find(d, "dialoge").position[0]) < 0.01, "the dialog opens");
+        assert.equal(find(d, "yes").button.enabled, false, "without its leave button");
+        await tapObject(cdp, page, "no");
+        await advance(page, 2);
+        await tapObject(cdp, page, "rate");
+        d = await dump(page);
+        assert.equal(calls(d, "gate", "refused").length, 1);
+        assert.equal(find(d, "gate").active, false);
+        await sleep(600);
+        await tapPoint(cdp, page, {x: 640, y: 12});  // where the banner would be
+        assert.ok(!(await dump(page)).log.some((l) => /banner \d+ tapped/.test(l)), "no banner is shown");
+        assert.deepEqual(await page.evaluate(() => window.opened), []);
+      }},
+      // No gate: the stars open at once, and only web and store addresses open at all.
+      {query: "&parental-gate=off", async check(page, cdp) {
+        // The tabs the game opens. A new tab hides the game's page, which then
+        // takes no input: each is closed and the game brought back to the front.
+        const tabs = [];
+        const bs = await browser.target().createCDPSession();
+        bs.on("Target.targetCreated", ({targetInfo: t}) => t.type === "page" && t.openerId && tabs.push(t));
+        await bs.send("Target.setDiscoverTargets", {discover: true});
+        const front = async () => {
+          for (const t of tabs.splice(0)) await bs.send("Target.closeTarget", {targetId: t.targetId}).catch(() => {});
+          await page.bringToFront();
+        };
+        await advance(page, 12);
+        await tapObject(cdp, page, "rate");
+        const d = await dump(page);
+        assert.equal(calls(d, "gate").length, 0);
+        assert.equal(find(d, "gate").active, false);
+        assert.match((await page.evaluate(() => window.opened))[0].url, /^market:/);
+        await sleep(300);
+        await front();
+        const addresses = [
+          ["https://example.com/app", true], ["http://example.com/", true], ["market://details?id=x", true],
+          ["itms-apps://itunes.apple.com/app/id1", true], ["javascript:alert(1)", false], ["JavaScript:alert(1)", false],
+          ["data:text/html,<b>hi</b>", false], ["file:///etc/passwd", false], ["blob:http://127.0.0.1/x", false],
+          [" https://example.com/", false], ["//example.com/", false], ["", false],
+        ];
+        // Each handed over in a tap, as a store link is (a browser opens
+        // another app's address only in a gesture).
+        await page.evaluate(() => addEventListener("pointerup", () => tinyhands.openUrl(window.nextUrl), true));
+        for (const [url, ok] of addresses) {
+          await page.evaluate((u) => { window.nextUrl = u; }, url);
+          await touch(cdp, "touchStart", [{x: 640, y: 300, id: 1}]);
+          await advance(page, 0.05);
+          const lifted = touch(cdp, "touchEnd", []);
+          if (ok && url.startsWith("http")) {
+            for (let i = 0; i < 100 && !tabs.length; ++i) await sleep(50);
+            assert.equal(tabs.length, 1, `${url} opened a tab`);
+            // noopener: the store's page gets no handle on the game's.
+            assert.equal(tabs[0].canAccessOpener, false, url);
+          } else if (ok) {
+            await sleep(300);
+          }
+          await front();
+          await lifted;
+          await advance(page, 0.05);
+        }
+        const opened = (await page.evaluate(() => window.opened)).map((o) => o.url);
+        assert.deepEqual(opened.slice(1), addresses.filter(([, ok]) => ok).map(([u]) => u));
+      }},
+    ];
+    for (const c of cases) {
+      const page = await browser.newPage();
+      await page.setViewport({width: 1280, height: 720});
+      await watchOpen(page);
+      const problems = [];
+      page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
+      page.on("pageerror", (e) => problems.push(e.message));
+      await page.goto(`${origin}/?clock=manual&ads=on&offline=off&fullscreen=off${c.query}`);
+      await until(page, () => window.tinyhandsFirstFrame);
+      const cdp = await page.createCDPSession();
+      try {
+        await c.check(page, cdp);
+      } catch (e) {
+        e.message = `?${c.query.slice(1)}: ${e.message}`;
+        throw e;
+      }
+      assert.deepEqual(badLog(await dump(page)), [], c.query);
+      assert.deepEqual(problems, [], c.query);
+      await page.close();
+    }
   } finally {
     await browser.close();
   }

@@ -104,6 +104,17 @@
     }, failed);
   }
 
+  // Sound: the browser takes a moment to make its audio context (70 ms in a
+  // fresh browser here), so it is made ahead, silent until the first gesture
+  // resumes it (platform/web/audio.cpp).
+  function makeAudio() {
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!cfg.game || !AudioContext || Module.thAudio) return;
+    const ctx = new AudioContext();
+    if (ctx.state !== "suspended") ctx.suspend().catch(() => {});
+    Module.thAudio = {ctx: ctx, clips: {}, buffers: {}, voices: {}, made: 0};
+  }
+
   window.Module = {
     canvas: canvas,
     arguments: args,
@@ -117,9 +128,10 @@
       window.tinyhandsFirstFrame = performance.now();
       document.getElementById("loading").hidden = true;
     },
+    // The game has ended (its leaving choice) and drawn its goodbye.
     onGoodbye: () => {
-      canvas.hidden = true;
-      document.getElementById("goodbye").hidden = false;
+      window.tinyhandsEnded = true;
+      if (Module.onEnded) Module.onEnded();
     },
   };
 
@@ -142,20 +154,45 @@
   document.body.appendChild(script);
   if (!cfg.game) return;
 
-  // The browser's back button or gesture is the device's Back key: the page
-  // keeps one entry of its own to catch it.
-  history.pushState({tinyhands: true}, "");
-  addEventListener("popstate", () => {
-    if (Module.calledRun) Module.ccall("th_web_back", null, [], []);
-    history.pushState({tinyhands: true}, "");
+  const call = (name, ret = null, types = [], args = []) => Module.calledRun ? Module.ccall(name, ret, types, args) : undefined;
+  Object.assign(window.tinyhands, {
+    kiosk: () => call("th_web_kiosk", "number") === 1,
+    // What the game's store links would do with this address.
+    openUrl: (url) => call("th_web_open_url", null, ["string"], [url]),
   });
 
-  // Full screen is offered on the first tap (only a gesture may ask for it).
-  canvas.addEventListener("pointerup", () => {
+  // The browser's back button or gesture is the device's Back key: the page
+  // keeps one history entry of its own to catch it. The entry is made in a
+  // gesture (the browser's back button skips entries made without one) and
+  // again in the first gesture after each Back.
+  let guarded = false, ended = false, offered = false;
+  addEventListener("popstate", () => {
+    guarded = !!(history.state && history.state.tinyhands);  // forward again: nothing to do
+    if (!guarded && !ended) call("th_web_back");
+  });
+  // Full screen is offered on the first tap (only a gesture may ask for it);
+  // in kiosk mode every gesture asks again once full screen has been left.
+  function gesture() {
+    if (ended) return;
+    if (!guarded) {
+      history.pushState({tinyhands: true}, "");
+      guarded = true;
+    }
     const el = document.documentElement;
-    if (q.get("fullscreen") !== "off" && el.requestFullscreen && !document.fullscreenElement)
+    const ask = tinyhands.kiosk() || (!offered && q.get("fullscreen") !== "off");
+    offered = true;
+    if (ask && el.requestFullscreen && !document.fullscreenElement)
       el.requestFullscreen({navigationUI: "hide"}).catch(() => {});
-  }, {once: true});
+  }
+  addEventListener("pointerup", gesture, true);
+  addEventListener("keydown", (e) => e.key !== "Escape" && gesture(), true);
+  // Goodbye: the page gives the browser back, its own entry and full screen
+  // dropped, so that Back now leaves.
+  Module.onEnded = () => {
+    ended = true;
+    if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
+    if (guarded) history.back();
+  };
 
   if ("serviceWorker" in navigator && q.get("offline") !== "off")
     navigator.serviceWorker.register("sw.js").catch((e) => console.warn("tinyhands: no offline copy: " + e.message));
