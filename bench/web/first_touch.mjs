@@ -1,0 +1,78 @@
+// The longest frame around a child's first touch of the game page: sound
+// starts then, so that is where a page that makes its sound in one go
+// stalls. Each build directory is served and loaded in a fresh headless
+// Chromium in alternating rounds; the first touch lands 2.5 s after the
+// first frame (or FIRST_TOUCH_MS); medians of the longest animation-frame
+// gap in the 2 s before and the 4 s after it, and of the touch's own time.
+//   node bench/web/first_touch.mjs ROUNDS DIR [DIR...]   (e.g. build/web and an older build)
+import {spawn} from "node:child_process";
+import path from "node:path";
+import {launch} from "../../tests/web/browser.mjs";
+
+const [roundsArg, ...dirs] = process.argv.slice(2);
+const rounds = Number(roundsArg || 5);
+const ROOT = path.resolve(import.meta.dirname, "../..");
+const touchAt = Number(process.env.FIRST_TOUCH_MS || 2500);
+const ports = (process.env.TH_WEB_PORTS || "8141-8149").split("-").map(Number);
+
+function serve(dir, port) {
+  const server = spawn("python3", [path.join(ROOT, "platform/web/serve.py"), "--dir", dir, "--port", String(port), "--quiet"],
+                       {stdio: ["ignore", "pipe", "inherit"]});
+  return new Promise((resolve, reject) => {
+    server.stdout.once("data", (d) => resolve({server, origin: /(http:\/\/127\.0\.0\.1:\d+)/.exec(String(d))[1]}));
+    server.once("exit", (code) => reject(new Error(`serve ${dir} exited with ${code}`)));
+  });
+}
+
+async function once(origin) {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.frameTimes = [];
+      const tick = (t) => {
+        window.frameTimes.push(t);
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+    await page.goto(`${origin}/?ads=off&offline=off&fullscreen=off`);
+    await page.waitForFunction(() => window.tinyhandsFirstFrame, {timeout: 60000, polling: 50});
+    await new Promise((r) => setTimeout(r, touchAt));
+    const cdp = await page.createCDPSession();
+    const t0 = await page.evaluate(() => performance.now());
+    await cdp.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: [{x: 640, y: 300, id: 1}]});
+    await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+    const touchMs = (await page.evaluate(() => performance.now())) - t0;
+    await new Promise((r) => setTimeout(r, 4000));
+    return {touchMs, ...await page.evaluate((t0) => {
+      const f = window.frameTimes;
+      const longest = (a, b) => {
+        let m = 0;
+        for (let i = 1; i < f.length; ++i)
+          if (f[i] >= a && f[i] <= b) m = Math.max(m, f[i] - f[i - 1]);
+        return m;
+      };
+      return {before: longest(t0 - 2000, t0), after: longest(t0, t0 + 4000)};
+    }, t0)};
+  } finally {
+    await browser.close();
+  }
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const served = [];
+try {
+  for (let i = 0; i < dirs.length; ++i) served.push(await serve(dirs[i], ports[0] + i));
+  const runs = dirs.map(() => []);
+  for (let r = 0; r < rounds; ++r)
+    for (let i = 0; i < dirs.length; ++i) runs[i].push(await once(served[i].origin));
+  console.log("| page | longest frame, 2 s before the first touch | longest frame, 4 s after | the touch's own time |");
+  console.log("|---|---|---|---|");
+  for (let i = 0; i < dirs.length; ++i) {
+    const m = (k) => median(runs[i].map((x) => x[k])).toFixed(1) + " ms";
+    console.log(`| ${dirs[i]} | ${m("before")} | ${m("after")} | ${m("touchMs")} |`);
+  }
+} finally {
+  for (const s of served) s.server.kill();
+}
