@@ -3,7 +3,8 @@
 // stalls. Each build directory is served and loaded in a fresh headless
 // Chromium in alternating rounds; the first touch lands 2.5 s after the
 // first frame (or FIRST_TOUCH_MS); medians of the longest animation-frame
-// gap in the 2 s before and the 4 s after it, and of the touch's own time.
+// gap from the first frame to the touch and in the 4 s after it, of the
+// touch's own time, and of the first frame (from navigation start).
 //   node bench/web/first_touch.mjs ROUNDS DIR [DIR...]   (e.g. build/web and an older build)
 import {spawn} from "node:child_process";
 import path from "node:path";
@@ -45,15 +46,16 @@ async function once(origin) {
     await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
     const touchMs = (await page.evaluate(() => performance.now())) - t0;
     await new Promise((r) => setTimeout(r, 4000));
-    return {touchMs, ...await page.evaluate((t0) => {
+    return {touchMs, first: await page.evaluate(() => window.tinyhandsFirstFrame), ...await page.evaluate((t0) => {
       const f = window.frameTimes;
+      // Gaps between frames that both fall within [a, b].
       const longest = (a, b) => {
         let m = 0;
         for (let i = 1; i < f.length; ++i)
-          if (f[i] >= a && f[i] <= b) m = Math.max(m, f[i] - f[i - 1]);
+          if (f[i - 1] >= a && f[i] <= b) m = Math.max(m, f[i] - f[i - 1]);
         return m;
       };
-      return {before: longest(t0 - 2000, t0), after: longest(t0, t0 + 4000)};
+      return {before: longest(window.tinyhandsFirstFrame, t0), after: longest(t0 - 20, t0 + 4000)};
     }, t0)};
   } finally {
     await browser.close();
@@ -67,11 +69,11 @@ try {
   const runs = dirs.map(() => []);
   for (let r = 0; r < rounds; ++r)
     for (let i = 0; i < dirs.length; ++i) runs[i].push(await once(served[i].origin));
-  console.log("| page | longest frame, 2 s before the first touch | longest frame, 4 s after | the touch's own time |");
-  console.log("|---|---|---|---|");
+  console.log("| page | first frame | longest frame, first frame to the first touch | longest frame, 4 s after it | the touch's own time |");
+  console.log("|---|---|---|---|---|");
   for (let i = 0; i < dirs.length; ++i) {
     const m = (k) => median(runs[i].map((x) => x[k])).toFixed(1) + " ms";
-    console.log(`| ${dirs[i]} | ${m("before")} | ${m("after")} | ${m("touchMs")} |`);
+    console.log(`| ${dirs[i]} | ${m("first")} | ${m("before")} | ${m("after")} | ${m("touchMs")} |`);
   }
 } finally {
   for (const s of served) s.server.kill();

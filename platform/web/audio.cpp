@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-// The page's side: one AudioContext (page.js makes it while the files load),
+// The page's side: one AudioContext (page.js makes it just after the first frame),
 // resumed on the first gesture. Clips wait as sample arrays; each becomes an
 // audio buffer at its first play.
 EM_JS(void, th_audio_unlock, (), {

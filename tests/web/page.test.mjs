@@ -146,7 +146,10 @@ test("a finger taps Play, sound starts on that touch, and a piece is dragged hom
     const {page, problems} = await open(browser, "?ads=off&offline=off&fullscreen=off");
     const cdp = await page.createCDPSession();
     // Nothing may sound before the first gesture, and nothing complains.
-    const silent = () => page.evaluate(() => Module.thAudio.ctx.state !== "running" && Object.keys(Module.thAudio.voices).length === 0);
+    const silent = () => page.evaluate(() => {
+      const a = Module.thAudio;
+      return !a || !(a.ctx && a.ctx.state === "running") && Object.keys(a.voices).length === 0;
+    });
     assert.equal(await silent(), true);
     await until(page, () => tinyhands.time() > 12, null, 40000);  // the intro, and Play at rest
     assert.equal(await silent(), true);

@@ -105,14 +105,15 @@
   }
 
   // Sound: the browser takes a moment to make its audio context (70 ms in a
-  // fresh browser here), so it is made ahead, silent until the first gesture
-  // resumes it (platform/web/audio.cpp).
+  // fresh browser here), so it is made ahead, just after the first frame
+  // (never in its way), and stays silent until the first gesture resumes it
+  // (platform/web/audio.cpp). A gesture before then makes it there.
   function makeAudio() {
     const AudioContext = window.AudioContext || window.webkitAudioContext;
-    if (!cfg.game || !AudioContext || Module.thAudio) return;
-    const ctx = new AudioContext();
-    if (ctx.state !== "suspended") ctx.suspend().catch(() => {});
-    Module.thAudio = {ctx: ctx, clips: {}, buffers: {}, voices: {}, made: 0};
+    const a = Module.thAudio || (Module.thAudio = {ctx: null, clips: {}, buffers: {}, voices: {}, made: 0});
+    if (!cfg.game || !AudioContext || a.ctx) return;
+    a.ctx = new AudioContext();
+    if (a.ctx.state !== "suspended") a.ctx.suspend().catch(() => {});
   }
 
   window.Module = {
@@ -127,6 +128,7 @@
     onFirstFrame: () => {
       window.tinyhandsFirstFrame = performance.now();
       document.getElementById("loading").hidden = true;
+      setTimeout(makeAudio, 0);
     },
     // The game has ended (its leaving choice) and drawn its goodbye.
     onGoodbye: () => {
