@@ -304,7 +304,6 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
         engine.log().error(err);
         return;
     }
-    // page.js has made the context already, with these attributes.
     EmscriptenWebGLContextAttributes attr;
     emscripten_webgl_init_context_attributes(&attr);
     attr.alpha = EM_FALSE;

@@ -241,7 +241,7 @@ test("the page asks only for its own files, stores nothing, installs, and plays 
                             navigator.serviceWorker.ready.then(() => true), null, 20000);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await sleep(1500);  // the worker's own fetches of the offline copy
-    const own = new Set(["/", "/index.html", "/page.js", "/files.json", "/tinyhands.js", "/tinyhands.wasm", "/sw.js", "/manifest.webmanifest", "/icon.svg", "/icon-192.png", "/icon-512.png",
+    const own = new Set(["/", "/index.html", "/page.js", "/warm.js", "/files.json", "/tinyhands.js", "/tinyhands.wasm", "/sw.js", "/manifest.webmanifest", "/icon.svg", "/icon-192.png", "/icon-512.png",
                          ...JSON.parse(fs.readFileSync(path.join(WEB, "files.json"), "utf8")).map((f) => "/" + f)]);
     const foreign = requests.filter((u) => {
       const url = new URL(u);

@@ -20,18 +20,15 @@
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   canvas.addEventListener("webglcontextlost", (e) => e.preventDefault());
 
-  // The code is fetched first (the largest file) and compiled off the main
-  // thread. Meanwhile the page makes the WebGL context, which can take long
-  // (most of a second on a software rasteriser); the game's own request for
-  // it (page.cpp, the same attributes) then finds it made.
+  // The first WebGL context can take long to make (most of a second on a
+  // software rasteriser), and making it blocks the main thread: a worker
+  // makes a throwaway one at once, so that the game's own is quick.
+  if (window.Worker && window.OffscreenCanvas) new Worker(cfg.root + "warm.js");
+  // The code is fetched first (the largest file) and compiled off the main thread.
   const code = fetch(cfg.root + cfg.script.replace(/\.js$/, ".wasm"), {credentials: "same-origin"}).then((r) => {
     if (!r.ok) throw new Error(r.url + ": " + r.status);
     return r.arrayBuffer();
-  }).then((bytes) => {
-    const compiled = WebAssembly.compile(bytes);
-    canvas.getContext("webgl", {alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: false});
-    return compiled;
-  });
+  }).then((bytes) => WebAssembly.compile(bytes));
   function instantiate(imports, done) {
     code.then((m) => WebAssembly.instantiate(m, imports)).then((instance) => done(instance), failed);
     return {};
