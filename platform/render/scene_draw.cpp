@@ -37,6 +37,15 @@ const std::string* currentArt(const ObjectData& d, double now) {
     return nullptr;
 }
 
+std::vector<std::string> artInView(Engine& e) {
+    std::vector<std::string> out;
+    for (Obj o : e.objects())
+        if (const ObjectData* d = o.data(); d && o.active() && (d->sprite || d->animation))
+            if (const std::string* art = currentArt(*d, e.time()); art && (!d->sprite || d->sprite->color.a > 0))
+                out.push_back(*art);
+    return out;
+}
+
 void collectDrawItems(Engine& e, std::vector<DrawItem>& out) {
     out.clear();
     for (uint32_t root : e.core().roots()) collect(e, root, Affine{}, out);

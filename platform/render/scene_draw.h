@@ -41,6 +41,9 @@ struct DrawItem {
 void collectDrawItems(Engine& e, std::vector<DrawItem>& out);
 // The art a sprite shows now: its animation's frame, else its own art.
 const std::string* currentArt(const ObjectData& d, double now);
+// The art the scene's active, visible sprites show now: what a backend may
+// start loading before its first frame.
+std::vector<std::string> artInView(Engine& e);
 
 // One piece of a sprite: local corners and texture coordinates (rows top-down).
 struct ArtPiece {

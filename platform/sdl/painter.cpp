@@ -157,15 +157,6 @@ Viewport fitViewport(int w, int h) {
     return v;
 }
 
-std::vector<std::string> artInView(Engine& e) {
-    std::vector<std::string> out;
-    for (Obj o : e.objects())
-        if (const ObjectData* d = o.data(); d && o.active() && (d->sprite || d->animation))
-            if (const std::string* art = render::currentArt(*d, e.time()); art && (!d->sprite || d->sprite->color.a > 0))
-                out.push_back(*art);
-    return out;
-}
-
 size_t Painter::ScaledKeyHash::operator()(const ScaledKey& k) const {
     uint64_t h = mix(14695981039346656037ull, k.tex);
     for (int v : {k.x, k.y, k.w, k.h, k.dw, k.dh, k.orient}) h = mix(h, v);

@@ -54,8 +54,7 @@ struct Viewport : render::Viewport {
 };
 // The letterboxed viewport for a render target of this size (Camera::fit).
 Viewport fitViewport(int targetW, int targetH);
-// The art the scene's active, visible sprites show now.
-std::vector<std::string> artInView(Engine& e);
+using render::artInView;
 
 class Painter : public render::Overlay {
 public:

@@ -23,6 +23,11 @@ EM_JS(int, th_art_upload, (const char* path, int w, int h), {
     return 1;
 });
 
+// Asks for a page without waiting for it: the browser fetches and decodes it meanwhile.
+EM_JS(void, th_art_want, (const char* path), {
+    if (Module.artPage) Module.artPage(UTF8ToString(path));
+});
+
 namespace th::web {
 
 namespace {
@@ -128,6 +133,13 @@ GlPainter::~GlPainter() {
     if (white_) glDeleteTextures(1, &white_);
     if (buffer_) glDeleteBuffers(1, &buffer_);
     if (program_) glDeleteProgram(program_);
+}
+
+void askForPages(Engine& e, const render::AtlasIndex& atlas) {
+    std::set<int> pages;
+    for (const std::string& art : render::artInView(e))
+        if (const render::AtlasSprite* a = atlas.find(art)) pages.insert(a->page);
+    for (int page : pages) th_art_want(atlas.pagePath(page).c_str());
 }
 
 GLuint GlPainter::pageTexture(int page) {

@@ -22,6 +22,10 @@
 
 namespace th::web {
 
+// Asks the browser for the atlas pages the scene draws now, before there is a
+// painter: they are fetched and decoded while the page makes its WebGL context.
+void askForPages(Engine& e, const render::AtlasIndex& atlas);
+
 class GlPainter : render::SceneSink, public render::Overlay {
 public:
     GlPainter(const render::AtlasIndex& atlas, const std::string& fontRegular, const std::string& fontBold);

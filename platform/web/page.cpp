@@ -304,6 +304,7 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
         engine.log().error(err);
         return;
     }
+    askForPages(engine, p.atlas);
     EmscriptenWebGLContextAttributes attr;
     emscripten_webgl_init_context_attributes(&attr);
     attr.alpha = EM_FALSE;
