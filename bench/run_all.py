@@ -118,11 +118,11 @@ def main():
     rows.append(("headless whole chain", "%.1f s of game in %.3f s" % (game, wall), "real time", "%.0fx" % (game / wall),
                  ">= 2000x"))
     t = engine_rows()
-    scenes = {int(k.split("/")[1]): v for k, v in t.items() if k.startswith("BM_RealScene/")}
-    if scenes:
+    real = {int(k.split("/")[1]): v for k, v in t.items() if k.startswith("BM_RealScene/")}
+    if real:
         # The busiest real scene: the most time in the two phases a frame.
-        busiest = max(scenes, key=lambda i: scenes[i]["trigger_us"] + scenes[i]["tween_us"])
-        b = scenes[busiest]
+        busiest = max(real, key=lambda i: real[i]["trigger_us"] + real[i]["tween_us"])
+        b = real[busiest]
         both = b["trigger_us"] + b["tween_us"]
         rows.append(("trigger check + tween step a frame, busiest real scene (%s: %d colliders, %d tweens)" %
                      (SCENE_NAMES[busiest], b["colliders"], b["tweens"]),

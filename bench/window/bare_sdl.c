@@ -38,12 +38,11 @@ int main(int argc, char** argv) {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     stbi_image_free(px);
     const float ppu = 720.0f / 6.4f, size = 64;
-    Uint64 freq = SDL_GetPerformanceFrequency(), t0 = SDL_GetPerformanceCounter();
     for (int f = 0; f < frames; ++f) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev))
             if (ev.type == SDL_QUIT) f = frames;
-        float t = (float)((double)(SDL_GetPerformanceCounter() - t0) / (double)freq);
+        float t = (float)f / 60.0f; /* 1/60 s of animation a frame, however long it took */
         SDL_SetRenderDrawColor(ren, 222, 242, 255, 255);
         SDL_RenderClear(ren);
         for (int i = 0; i < 60; ++i) {

@@ -16,6 +16,9 @@
 int main(int argc, char** argv) {
     th::sdl::WindowOptions opt;
     opt.uncapped = true;
+    // 1/60 s of game a frame, as the peers animate: the same frames whatever a frame costs
+    // (by the clock, a quicker frame would move the sprites less and draw less).
+    opt.fixedStep = true;
     std::string scene = TH_BENCH_SCENE;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

@@ -19,8 +19,11 @@ local function pingpong(t, dur)
   if u > 1 then u = 2 - u end
   return 0.5 * (1 - math.cos(u * math.pi))
 end
+-- Every frame is 1/60 s of animation, however long it took, as in the other two.
+local frame = 0
 function love.draw()
-  local t = love.timer.getTime()
+  local t = frame / 60
+  frame = frame + 1
   love.graphics.clear(222 / 255, 242 / 255, 1)
   for i = 0, 59 do
     local x, y, s = -4.95 + (i % 10) * 1.1, -2.5 + math.floor(i / 10), 1
