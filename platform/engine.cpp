@@ -91,11 +91,26 @@ std::vector<Obj> EngineCore::objects() {
     return out;
 }
 
+// Scenes look objects up by name every frame, so this walks the tree and
+// stops at the first, without listing every object as objects() does.
+Obj EngineCore::findInOrder(uint32_t index, std::string_view name) {
+    auto& d = *slots_[index].obj;
+    if (d.dying) return {};
+    if (d.name == name) return Obj(&engine_, index, slots_[index].gen);
+    for (uint32_t c : d.children)
+        if (Obj o = findInOrder(c, name)) return o;
+    return {};
+}
+
+Obj EngineCore::find(std::string_view name) {
+    for (uint32_t r : roots_)
+        if (Obj o = findInOrder(r, name)) return o;
+    return {};
+}
+
 Obj Engine::tryFind(std::string_view name) {
     // The first in scene order, as a scene's author would expect.
-    for (Obj o : objects())
-        if (o.data()->name == name) return o;
-    return {};
+    return core_->find(name);
 }
 
 Obj Engine::find(std::string_view name) {

@@ -86,6 +86,7 @@ public:
 
     Obj create(std::string name, Obj parent);
     std::vector<Obj> objects();  // live objects in scene order
+    Obj find(std::string_view name);  // the first of that name in scene order, or none
     void destroy(Obj o);
     void setActive(Obj o, bool on);
 
@@ -136,6 +137,8 @@ private:
     void awakeIfActive(Obj o);
     void collectSubtree(uint32_t index, std::vector<uint32_t>& out) const;
     void scanOrder(uint32_t index, std::vector<Obj>& out);
+    // The first live object named `name` in scene order from `index` down.
+    Obj findInOrder(uint32_t index, std::string_view name);
 
     Engine& engine_;
     std::vector<Slot> slots_;
