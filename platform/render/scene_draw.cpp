@@ -86,24 +86,37 @@ void SceneDraw::sprite(Engine& e, const ObjectData& d, const Affine& world, cons
     });
 }
 
-void SceneDraw::particles(Engine& e, uint32_t index, const ObjectData& d, const Affine& world, const AtlasIndex& atlas,
-                          SceneSink& sink) {
+const std::vector<ParticleQuads::Quad>& ParticleQuads::of(Engine& e, uint32_t index, const ObjectData& d,
+                                                         const Affine& world, const AtlasIndex& atlas,
+                                                         std::vector<std::string>& missing) {
     parts_.clear();
+    quads_.clear();
     uint64_t key = uint64_t(index) << 32 | e.core().handle(index).generation();
     emitters_.collect(key, *d.particles, e.time(), parts_);
     for (auto& p : parts_) {
         const AtlasSprite* a = atlas.find(p.art);
         if (!a) {
-            warnOnce(e, std::string("art:") + p.art, std::string("no cooked particle art '") + p.art + "'");
+            missing.push_back(p.art);
             continue;
         }
         float pw = float(atlas.pageWidth(a->page)), ph = float(atlas.pageHeight(a->page));
         float longest = std::max(a->size.x, a->size.y);
         float hw = p.size * a->size.x / longest / 2, hh = p.size * a->size.y / longest / 2;
-        Affine m = world * Affine::trs(p.pos, p.rot, {1, 1});
-        sink.artQuad(a->page, m, -hw, -hh, hw, hh, float(a->x) / pw, float(a->y) / ph, float(a->x + a->w) / pw,
-                     float(a->y + a->h) / ph, p.color);
+        quads_.push_back({a->page, world * Affine::trs(p.pos, p.rot, {1, 1}),
+                          ArtPiece{-hw, -hh, hw, hh, float(a->x) / pw, float(a->y) / ph, float(a->x + a->w) / pw,
+                                   float(a->y + a->h) / ph},
+                          p.color});
     }
+    return quads_;
+}
+
+void SceneDraw::particles(Engine& e, uint32_t index, const ObjectData& d, const Affine& world, const AtlasIndex& atlas,
+                          SceneSink& sink) {
+    missing_.clear();
+    for (auto& q : particles_.of(e, index, d, world, atlas, missing_))
+        sink.artQuad(q.page, q.m, q.piece.x0, q.piece.y0, q.piece.x1, q.piece.y1, q.piece.u0, q.piece.vt, q.piece.u1,
+                     q.piece.vb, q.color);
+    for (auto& art : missing_) warnOnce(e, "art:" + art, "no cooked particle art '" + art + "'");
 }
 
 void SceneDraw::draw(Engine& e, const AtlasIndex& atlas, const Viewport& v, SceneSink& sink) {
@@ -127,7 +140,7 @@ void SceneDraw::draw(Engine& e, const AtlasIndex& atlas, const Viewport& v, Scen
             particles(e, it.index, d, it.world, atlas, sink);
         }
     }
-    emitters_.endFrame();
+    particles_.endFrame();
 }
 
 }  // namespace th::render

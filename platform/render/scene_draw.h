@@ -73,6 +73,28 @@ void forEachArtPiece(float left, float bottom, Vec2 size, float U0, float VT, fl
     }
 }
 
+// The particles of the scene's emitters, each as a quad of its atlas art.
+// Both backends draw particles this way; each keeps one for its frames.
+class ParticleQuads {
+public:
+    struct Quad {
+        int page;
+        Affine m;
+        ArtPiece piece;  // corners local to `m`, texture coordinates in the page
+        Color color;
+    };
+    // An object's live particles now. Art the atlas lacks is named in
+    // `missing` (the caller warns once per name) and not drawn.
+    const std::vector<Quad>& of(Engine& e, uint32_t index, const ObjectData& d, const Affine& world,
+                                const AtlasIndex& atlas, std::vector<std::string>& missing);
+    void endFrame() { emitters_.endFrame(); }
+
+private:
+    EmitterTracker emitters_;
+    std::vector<ParticleSprite> parts_;
+    std::vector<Quad> quads_;
+};
+
 class SceneDraw {
 public:
     // Sends the scene's quads to the sink in drawing order. Art missing from
@@ -85,9 +107,9 @@ private:
                    SceneSink& sink);
     void warnOnce(Engine& e, const std::string& key, const std::string& text);
 
-    EmitterTracker emitters_;
+    ParticleQuads particles_;
+    std::vector<std::string> missing_;
     std::vector<DrawItem> items_;
-    std::vector<ParticleSprite> parts_;
     std::set<std::string> warned_;
 };
 

@@ -28,6 +28,7 @@ public:
     bool load(const std::string& dir, std::string& error);
     float ppu() const { return index_.ppu(); }
     const AtlasSprite* find(const std::string& key) const { return index_.find(key); }
+    const render::AtlasIndex& index() const { return index_; }
     // The page's texture on this renderer, decoded on first use; null on failure.
     SDL_Texture* texture(SDL_Renderer* r, int page);
     // Whether the page decodes, waiting for it if it is on its way; the

@@ -515,26 +515,16 @@ void Painter::addLabel(Engine& e, const ObjectData& d, const Affine& world) {
 }
 
 void Painter::addParticles(Engine& e, uint32_t index, const ObjectData& d, const Affine& world) {
-    parts_.clear();
-    uint64_t key = uint64_t(index) << 32 | e.core().handle(index).generation();
-    emitters_.collect(key, *d.particles, e.time(), parts_);
-    for (auto& p : parts_) {
-        const AtlasSprite* a = atlas_.find(p.art);
-        if (!a) {
-            warnOnce(e, std::string("art:") + p.art, std::string("no cooked particle art '") + p.art + "'");
-            continue;
-        }
+    missing_.clear();
+    for (auto& q : particles_.of(e, index, d, world, atlas_.index(), missing_)) {
         SDL_Texture* tex = nullptr;
-        if (!pageTexture(a->page, tex)) continue;
-        float pw = float(atlas_.pageWidth(a->page)), ph = float(atlas_.pageHeight(a->page));
-        float longest = std::max(a->size.x, a->size.y);
-        float hw = p.size * a->size.x / longest / 2, hh = p.size * a->size.y / longest / 2;
-        Affine m = world * Affine::trs(p.pos, p.rot, {1, 1});
+        if (!pageTexture(q.page, tex)) continue;
         size_t at = draws_.size();
-        quad(tex, uint64_t(a->page) + 1, m, -hw, -hh, hw, hh, float(a->x) / pw, float(a->y) / ph,
-             float(a->x + a->w) / pw, float(a->y + a->h) / ph, toColor(p.color));
+        quad(tex, uint64_t(q.page) + 1, q.m, q.piece.x0, q.piece.y0, q.piece.x1, q.piece.y1, q.piece.u0, q.piece.vt,
+             q.piece.u1, q.piece.vb, toColor(q.color));
         if (draws_.size() != at) seal(draws_.back());
     }
+    for (auto& art : missing_) warnOnce(e, "art:" + art, "no cooked particle art '" + art + "'");
 }
 
 void Painter::drawScene(Engine& e, const Viewport& v) {
@@ -552,7 +542,7 @@ void Painter::drawScene(Engine& e, const Viewport& v) {
         else if (it.kind == render::DrawItem::Label) addLabel(e, d, it.world);
         else addParticles(e, it.index, d, it.world);
     }
-    emitters_.endFrame();
+    particles_.endFrame();
 }
 
 void Painter::fillRect(const SDL_FRect& rc, SDL_Color c) {

@@ -40,9 +40,7 @@
 
 namespace th::sdl {
 
-using render::EmitterTracker;
 using render::kPixelsPerUnit;
-using render::ParticleSprite;
 
 // The shared viewport, with screen points as SDL takes them.
 struct Viewport : render::Viewport {
@@ -187,9 +185,9 @@ private:
     Atlas& atlas_;
     TextCache& text_;
     bool software_ = false, softwareRenderer_ = false;
-    EmitterTracker emitters_;
+    render::ParticleQuads particles_;
+    std::vector<std::string> missing_;
     std::vector<render::DrawItem> items_;
-    std::vector<ParticleSprite> parts_;
     std::set<std::string> warned_;
 
     // The frame's list.
