@@ -25,10 +25,7 @@ struct MenuSun : ::testing::Test {
     std::unique_ptr<th::Harness> h;
     MenuSun() {
         registerGame(reg);
-        menutest::forgetLaunch();
-        th::Harness::Options o;
-        o.scene = 0;
-        h = std::make_unique<th::Harness>(reg, o);
+        h = std::make_unique<th::Harness>(reg, menutest::freshMenu());
         h->frames(2);
     }
     ~MenuSun() override {

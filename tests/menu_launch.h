@@ -109,6 +109,17 @@ inline void forgetLaunch() {
     BgSoundController::resetForNewLaunch();
 }
 
+// Harness options for a new launch straight onto the real menu, on a screen of
+// w x h pixels.
+inline th::Harness::Options freshMenu(int w = 1280, int h = 720) {
+    forgetLaunch();
+    th::Harness::Options o;
+    o.scene = 0;
+    o.width = w;
+    o.height = h;
+    return o;
+}
+
 inline const char* kStandIn = R"({"name": "next", "objects": [{"name": "stand-in"}]})";
 
 class Launch : public ::testing::Test {

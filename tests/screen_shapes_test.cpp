@@ -211,12 +211,7 @@ TEST_F(ScreenShapes, ThePrivacyPanelIsWholeOnEveryShape) {
     ArtSizes art;
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(shape.name);
-        menutest::forgetLaunch();
-        th::Harness::Options o;
-        o.scene = 0;
-        o.width = shape.w;
-        o.height = shape.h;
-        th::Harness h(reg, o);
+        th::Harness h(reg, menutest::freshMenu(shape.w, shape.h));
         h.frames(1);
         h.tap("PrivacyPolicies");
         h.frames(1);

@@ -328,10 +328,7 @@ TEST(SoundBackend, TheMenusFirstFrameIsShownBeforeAnySoundIsMade) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     th::Registry reg;
     registerGame(reg);
-    menutest::forgetLaunch();
-    th::Harness::Options o;
-    o.scene = 0;
-    th::Harness h(reg, o);
+    th::Harness h(reg, menutest::freshMenu());
     th::sdl::SdlAudio audio(th::defaultAssetsDir());
     struct Presenter : th::AppPresenter {
         th::sdl::SdlAudio* audio;

@@ -30,12 +30,7 @@ TEST(LoadingBar, TheFrameIsOneStraightBandWhereItsPiecesMeet) {
     std::string png = pngPath();
     for (Shape s : {Shape{1280, 720}, Shape{1920, 1080}, Shape{2400, 1080}, Shape{1024, 768}}) {
         SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
-        menutest::forgetLaunch();
-        th::Harness::Options o;
-        o.scene = 0;
-        o.width = s.w;
-        o.height = s.h;
-        th::Harness h(reg, o);
+        th::Harness h(reg, menutest::freshMenu(s.w, s.h));
         h.engine().find("LoadingBg").setActive(true);  // the bar still empty: only its frame
         h.frames(1);
         th::sdl::Screenshots shots(th::defaultAssetsDir(), s.w, s.h);
@@ -65,10 +60,7 @@ TEST(LoadingBar, TheFrameIsOneStraightBandWhereItsPiecesMeet) {
 TEST(LoadingBar, TheFillGrowsFromTheLeftEnd) {
     th::Registry reg;
     registerGame(reg);
-    menutest::forgetLaunch();
-    th::Harness::Options o;
-    o.scene = 0;
-    th::Harness h(reg, o);
+    th::Harness h(reg, menutest::freshMenu());
     h.engine().find("LoadingBg").setActive(true);
     th::Obj bar = h.engine().find("FillingBar");
     th::sdl::Screenshots shots(th::defaultAssetsDir(), 1280, 720);
