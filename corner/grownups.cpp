@@ -3,6 +3,7 @@
 #include <cmath>
 #include <variant>
 
+#include "corner/tiles.h"
 #include "platform/engine.h"
 #include "platform/input/input.h"
 #include "platform/scene_loader.h"
@@ -19,8 +20,6 @@ const char* const kWords[] = {"zero",   "one",     "two",      "three",    "four
 
 const char* forName(int f) { return f == 0 ? "panel" : f == 1 ? "home" : "url"; }
 
-std::string limitText(int minutes) { return minutes == 0 ? "No limit" : std::to_string(minutes) + " min"; }
-
 }  // namespace
 
 std::string sceneFile(const std::string& assetsDir) { return assetsDir + "/scenes/corner.json"; }
@@ -31,7 +30,9 @@ bool install(th::Engine& e, const Settings& settings, std::string* error) {
         if (error) *error = err->message;
         return false;
     }
-    th::instantiateScene(e, std::get<th::SceneData>(parsed));
+    auto& scene = std::get<th::SceneData>(parsed);
+    if (!layOutTiles(scene, error)) return false;
+    th::instantiateScene(e, scene);
     th::Obj root = e.tryFind("corner");
     GrownUps* g = root.get<GrownUps>();
     if (!g) {
@@ -65,6 +66,7 @@ void GrownUps::describe(th::ClassBuilder<GrownUps>& c) {
         .method("sounds", &GrownUps::sounds)
         .method("limit", &GrownUps::limit)
         .method("kiosk", &GrownUps::kiosk)
+        .method("tile", &GrownUps::tile)
         .method("privacy", &GrownUps::privacy)
         .method("closePrivacy", &GrownUps::closePrivacy)
         .method("closePanel", &GrownUps::closePanel);
@@ -212,15 +214,15 @@ void GrownUps::askUrl(const std::string& url) {
 // ---- the panel ---------------------------------------------------------------
 
 void GrownUps::showTiles() {
-    auto tile = [&](const char* name, bool on, const char* art, const std::string& text) {
-        th::Obj t = find(name);
-        t.sprite().art = std::string("corner/") + art + (on ? "" : "_off");
-        t.child(0).label().text = text;
-    };
-    tile("panel_music", settings_.music, "music", settings_.music ? "Music on" : "Music off");
-    tile("panel_sounds", settings_.sounds, "sounds", settings_.sounds ? "Sounds on" : "Sounds off");
-    tile("panel_limit", settings_.limitMinutes > 0, "limit", limitText(settings_.limitMinutes));
-    tile("panel_kiosk", settings_.kiosk, "kiosk", settings_.kiosk ? "Kiosk on" : "Kiosk off");
+    for (const Tile& t : tiles()) {
+        th::Obj o = find(t.name);
+        o.sprite().art = std::string(t.art) + (!t.on || t.on(settings_) ? "" : "_off");
+        o.child(0).label().text = t.text(settings_);
+    }
+}
+
+void GrownUps::tile(std::string name) {
+    if (const Tile* t = findTile(name)) (this->*t->tap)();
 }
 
 void GrownUps::music() {

@@ -50,6 +50,7 @@ public:
     void askPanel();  // the grown-ups' button
     void askHome();   // the way home, once held
     void key(std::string digit);
+    void tile(std::string name);  // a tap on the panel's tile of that name (corner/tiles.h)
     void closeGate();
     void music();
     void sounds();

@@ -23,6 +23,7 @@
 #include "app/register.h"
 #include "autoplay/player.h"
 #include "corner/grownups.h"
+#include "corner/tiles.h"
 #include "menu_launch.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
@@ -59,12 +60,14 @@ protected:
     VolumeAudio audio;
     std::unique_ptr<th::Harness> h;
 
-    void launch(Settings s = {}, uint64_t seed = 1) {
+    void launch(Settings s = {}, uint64_t seed = 1, int width = 1280, int height = 720) {
         registerGame(reg);
         menutest::forgetLaunch();
         th::Harness::Options o;
         o.scene = -1;
         o.seed = seed;
+        o.width = width;
+        o.height = height;
         h = std::make_unique<th::Harness>(reg, o);
         h->engine().setAudio(&audio);
         std::string err;
@@ -251,6 +254,42 @@ TEST_F(Corner, ThePanelsSwitches) {
     h->wait(2);
     EXPECT_NEAR(e().find("dialoge").position().x, 10.6f, 1e-4f) << "the exit dialog stayed shut";
     EXPECT_TRUE(up("grownups"));
+}
+
+// Every tile of the panel's table is on the card, clear of the advert band and
+// of every other tile, whole under a finger, at the narrowest and widest
+// shapes: a tile added to the table cannot land off the card or on another.
+TEST_F(Corner, EveryTileIsWholeOnTheCardAtEveryShape) {
+    for (auto [w, h0] : {std::pair{1024, 768}, std::pair{2520, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h0));
+        TearDown();
+        launch({}, 1, w, h0);
+        toMenuButtons();
+        h->tap("grownups");
+        solve();
+        ASSERT_TRUE(up("corner_panel"));
+        const float bandBottom = float(th::bannerHeightPx(h0));
+        for (const corner::Tile& t : corner::tiles()) {
+            SCOPED_TRACE(t.name);
+            th::Obj o = e().find(t.name);
+            EXPECT_FALSE(e().find(std::string(t.name) + "_label").label().text.empty());
+            const th::BoxCollider* c = o.collider();
+            ASSERT_TRUE(c);
+            th::Vec3 at = o.position();
+            for (float sx : {-0.48f, 0.48f})
+                for (float sy : {-0.48f, 0.48f}) {
+                    th::Vec2 world{at.x + c->offset.x + sx * c->size.x, at.y + c->offset.y + sy * c->size.y};
+                    EXPECT_LT(std::abs(world.x), 5.0f) << "off the card";
+                    EXPECT_LT(std::abs(world.y), 2.9f) << "off the card";
+                    th::Vec3 s3 = e().input().camera().worldToScreen({world.x, world.y, 0});
+                    th::Vec2 px{s3.x, s3.y};
+                    EXPECT_GT(px.y, bandBottom) << "under the advert band";
+                    EXPECT_EQ(e().input().pick(px).name(), t.name) << "another tile covers it";
+                }
+        }
+        h->tap("panel_close");
+        EXPECT_FALSE(up("corner_panel"));
+    }
 }
 
 // The limit is reached in the middle of a scene: that scene plays on to its

@@ -1,0 +1,91 @@
+#include "corner/tiles.h"
+
+#include <algorithm>
+
+#include "corner/grownups.h"
+#include "platform/scene_loader.h"
+
+namespace corner {
+
+namespace {
+
+std::string onOff(const char* what, bool on) { return std::string(what) + (on ? " on" : " off"); }
+
+// To add a tile: a row here, in the place it takes in the grid (rows fill left
+// to right): its object name, its art (assets/art/corner/NAME.svg, and
+// NAME_off.svg when `on` is given), its label, and the GrownUps method a tap
+// calls. A new setting is a field of Settings and a row of its table in
+// corner/settings.h, which also remembers it. Nothing in corner.json changes.
+constexpr Tile kTiles[] = {
+    {"panel_music", "corner/music", [](const Settings& s) { return s.music; },
+     [](const Settings& s) { return onOff("Music", s.music); }, &GrownUps::music},
+    {"panel_sounds", "corner/sounds", [](const Settings& s) { return s.sounds; },
+     [](const Settings& s) { return onOff("Sounds", s.sounds); }, &GrownUps::sounds},
+    {"panel_limit", "corner/limit", [](const Settings& s) { return s.limitMinutes > 0; },
+     [](const Settings& s) {
+         return s.limitMinutes == 0 ? std::string("No limit") : std::to_string(s.limitMinutes) + " min";
+     },
+     &GrownUps::limit},
+    {"panel_kiosk", "corner/kiosk", [](const Settings& s) { return s.kiosk; },
+     [](const Settings& s) { return onOff("Kiosk", s.kiosk); }, &GrownUps::kiosk},
+    {"panel_privacy", "corner/privacy", nullptr, [](const Settings&) { return std::string("Privacy"); },
+     &GrownUps::privacy},
+};
+
+static_assert(std::size(kTiles) <= size_t(kTileColumns * kTileRows), "the panel's card holds no more tiles");
+
+constexpr const char* kPrototype = "panel_tile";
+
+}  // namespace
+
+std::span<const Tile> tiles() { return kTiles; }
+
+const Tile* findTile(std::string_view name) {
+    for (auto& t : kTiles)
+        if (name == t.name) return &t;
+    return nullptr;
+}
+
+bool layOutTiles(th::SceneData& scene, std::string* error) {
+    auto& objs = scene.objects;
+    int proto = -1;
+    for (size_t i = 0; i < objs.size(); ++i)
+        if (objs[i].name == kPrototype) proto = int(i);
+    // The tile and its label, which the file gives right after it.
+    bool ok = proto >= 0 && size_t(proto) + 1 < objs.size() && objs[size_t(proto)].sprite &&
+              objs[size_t(proto)].button && objs[size_t(proto)].button->onClick.size() == 1 &&
+              objs[size_t(proto) + 1].parent == proto && objs[size_t(proto) + 1].label;
+    for (auto& o : objs)  // nothing else hangs from them
+        if (ok && &o != &objs[size_t(proto) + 1] && (o.parent == proto || o.parent == proto + 1)) ok = false;
+    if (!ok) {
+        if (error) *error = scene.file + ": no \"" + kPrototype + "\" with a button and a label child";
+        return false;
+    }
+    const th::SceneData::ObjectDef tile = objs[size_t(proto)], label = objs[size_t(proto) + 1];
+    objs.erase(objs.begin() + proto, objs.begin() + proto + 2);
+    for (auto& o : objs)
+        if (o.parent > proto) o.parent -= 2;
+
+    const int n = int(std::size(kTiles));
+    const int rows = (n + kTileColumns - 1) / kTileColumns;
+    for (int i = 0; i < n; ++i) {
+        const Tile& t = kTiles[i];
+        int row = i / kTileColumns, col = i % kTileColumns;
+        int inRow = std::min(kTileColumns, n - row * kTileColumns);  // a short last row is centred
+        auto copy = tile;
+        copy.id = copy.name = t.name;
+        copy.position.x += (float(col) - float(inRow - 1) / 2) * kTilePitchX;
+        copy.position.y += (float(rows - 1) / 2 - float(row)) * kTilePitchY;
+        copy.button->onClick[0].arg = t.name;
+        copy.button->onClick[0].hasArg = true;
+        copy.sprite->art = t.art;
+        objs.push_back(std::move(copy));
+        auto text = label;
+        text.id = text.name = std::string(t.name) + "_label";
+        text.parent = int(objs.size()) - 1;
+        objs.push_back(std::move(text));
+    }
+    return true;
+}
+
+}  // namespace corner
