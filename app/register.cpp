@@ -1,11 +1,21 @@
 #include "register.h"
-#include "shared/register_folders.h"
+#include "register_folders.h"
 
 #include "platform/behaviour.h"
 #include "platform/input/screen_corner.h"
+#include "scenes/mini/pairings.h"
+#include "scenes/s3/pairings.h"
+#include "shared/trigger/collision_script.h"
+
+namespace {
+// The trigger pairings, in the order they run: the mini game's piece, then the
+// fish tank's net and fish.
+constexpr game::CollisionPairing kPairings[] = {game::pieceIntoHolder, game::netIntoTank, game::fishIntoNet};
+}  // namespace
 
 void registerGame(th::Registry& registry) {
     registerShared(registry);
+    game::registerCollisionScript(registry, kPairings);
     registerMenu(registry);
     registerS1(registry);
     registerS2(registry);

@@ -6,6 +6,7 @@
 
 #include "player.h"
 #include "platform/input/input.h"
+#include "shared/celebration.h"
 
 namespace autoplay {
 
@@ -30,7 +31,7 @@ public:
         th::Obj held = e.input().heldObject();
         if (held) return keepGoing(e, finger, held.name());
 
-        if (clickable(e, "next") && near(where(e, "next"), {3.79f, -2.59f}, 0.01f))
+        if (clickable(e, "next") && near(where(e, "next"), game::kNextStop, 0.01f))
             return finger.tap(where(e, "next"));
         if (visible(e, "i") && clickable(e, "soap") && near(where(e, "soap"), {0.0013f, -2.22f}, 0.01f))
             return finger.tap(where(e, "soap"));

@@ -12,6 +12,7 @@
 //     home (and its gate) leads on.
 // The corner's objects are the first roots, so its update runs before any
 // scene controller's and can take the Back key while one of its cards is up.
+#include "scenes/layer.h"
 #include <string>
 
 #include "corner/settings.h"

@@ -1,4 +1,3 @@
-#include "shared/register_folders.h"
 #include "corner/grownups.h"
 #include "platform/behaviour.h"
 

@@ -2,6 +2,7 @@
 // The grown-ups' settings and the options that set them at launch. One table
 // serves the command line (--mute) and the web page's address (?mute) alike.
 // Nothing here is ever written anywhere: the settings last for one run.
+#include "scenes/layer.h"
 #include <span>
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #pragma once
 // Effect behaviours: a scene puts one on an object and it gives that object a
 // life of its own. Nothing in the game attaches, finds or calls them.
+#include "scenes/layer.h"
 #include <string>
 
 #include "platform/behaviour.h"

@@ -1,6 +1,5 @@
 #include "effects/effects.h"
 #include "platform/behaviour.h"
-#include "shared/register_folders.h"
 
 void registerEffects(th::Registry& registry) {
     using namespace effects;

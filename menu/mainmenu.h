@@ -5,6 +5,7 @@
 // first activity; Back opens the exit dialog; the privacy button opens the
 // privacy panel. The state is iii, check and isOk together with which menu
 // buttons are enabled.
+#include "scenes/layer.h"
 #include <string>
 #include <vector>
 

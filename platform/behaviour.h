@@ -163,10 +163,15 @@ class Registry {
 public:
     template <class T>
     void add(std::string name) {
+        add<T>(std::move(name), [] { return std::make_unique<T>(); });
+    }
+    // A class whose objects `make` builds (one that takes what app/ hands it).
+    template <class T, class Make>
+    void add(std::string name, Make make) {
         auto info = std::make_unique<ClassInfo>();
         info->name = std::move(name);
         info->type = typeid(T);
-        info->make = [] { return std::make_unique<T>(); };
+        info->make = [make] { return std::unique_ptr<Behaviour>(make()); };
         ClassBuilder<T> builder(*info);
         if constexpr (requires { T::describe(builder); }) T::describe(builder);
         classes_.push_back(std::move(info));

@@ -30,9 +30,6 @@ const std::string& Obj::id() const {
 void Obj::setName(std::string n) {
     if (auto* d = data()) d->name = std::move(n);
 }
-void Obj::setTag(std::string t) {
-    if (auto* d = data()) d->tag = std::move(t);
-}
 
 bool Obj::activeSelf() const {
     auto* d = data();

@@ -39,7 +39,6 @@ public:
     const std::string& tag() const;
     const std::string& id() const;
     void setName(std::string n);
-    void setTag(std::string t);
 
     bool activeSelf() const;
     bool active() const;  // active in the hierarchy

@@ -12,10 +12,18 @@ inline void playEndSound(th::Behaviour& b) {
     b.find(r == 3 ? "end3" : r == 2 ? "end2" : "end1").playSound();
 }
 
-// "f1111", "f2222" and "f3333" burst, then the end sound.
-inline void celebrate(th::Behaviour& b) {
+// The finale: "f1111", "f2222" and "f3333" burst, in that order.
+inline void playFinaleBursts(th::Behaviour& b) {
     for (const char* fx : {"f1111", "f2222", "f3333"}) b.find(fx).playParticles();
+}
+
+// The finale's bursts, then the end sound.
+inline void celebrate(th::Behaviour& b) {
+    playFinaleBursts(b);
     playEndSound(b);
 }
+
+// Where the "next" button stops when it comes in at an activity's end.
+inline constexpr th::Vec2 kNextStop{3.79f, -2.59f};
 
 }  // namespace game

@@ -1,9 +1,7 @@
 #include "platform/behaviour.h"
-#include "shared/register_folders.h"
 #include "shared/register_parts.h"
 
 void registerShared(th::Registry& registry) {
     registerServices(registry);
     registerDragFamily(registry);
-    registerTriggerAttachment(registry);
 }

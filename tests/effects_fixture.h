@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/register.h"
-#include "shared/register_folders.h"
+#include "app/register_folders.h"
 #include "effects/effects.h"
 #include "platform/harness/harness.h"
 

@@ -7,6 +7,7 @@
 #include "platform/random.h"
 #include "scenes/s1/s1.h"
 #include "scenes/s1/s1_drag.h"
+#include "shared/celebration.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ TEST_F(TenPieces, PiecesComeInOrderAndTheTenthEndsTheScene) {
     for (const char* fx : {"f1111", "f2222", "f3333"}) EXPECT_TRUE(obj(fx).particlesPlaying()) << fx;
     EXPECT_EQ(alpha("i"), 0);
     h->wait(1.05f);
-    EXPECT_NEAR(at("next").x, 3.79f, 1e-3);
-    EXPECT_NEAR(at("next").y, -2.59f, 1e-3);
+    EXPECT_NEAR(at("next").x, game::kNextStop.x, 1e-3);
+    EXPECT_NEAR(at("next").y, game::kNextStop.y, 1e-3);
     float s0 = obj("next").scale().x;
     h->wait(0.3f);
     EXPECT_NE(obj("next").scale().x, s0) << "next pulses";

@@ -5,6 +5,7 @@
 #include "drag_scenes.h"
 #include "scenes/s2/s2.h"
 #include "scenes/s2/s2_drag.h"
+#include "shared/celebration.h"
 
 namespace {
 
@@ -133,8 +134,8 @@ TEST_F(LightAndWire, FinaleOnceInEitherOrder) {
         EXPECT_FALSE(ctrl()->clear);
         for (const char* fx : {"f1111", "f2222", "f3333"}) EXPECT_TRUE(obj(fx).particlesPlaying()) << fx;
         h->wait(1.05f);
-        EXPECT_NEAR(at("next").x, 3.79f, 1e-3);
-        EXPECT_NEAR(at("next").y, -2.59f, 1e-3);
+        EXPECT_NEAR(at("next").x, game::kNextStop.x, 1e-3);
+        EXPECT_NEAR(at("next").y, game::kNextStop.y, 1e-3);
         h->wait(3);
         EXPECT_EQ(cheers(), 1);
         h->tap("next");

@@ -16,6 +16,7 @@
 #include "scenes/s3/s3_dec.h"
 #include "scenes/s3/s3_drag.h"
 #include "shared/services/game_manager.h"
+#include "shared/celebration.h"
 
 namespace {
 
@@ -368,7 +369,7 @@ TEST_F(FishTank, TheFinishFiresOnceAtExactlyEightInTheTub) {
     h->frames(1);
     EXPECT_EQ(videoAsks(), 1);
     h->wait(1.0f);
-    expectAt("next", {3.79f, -2.59f}, 1e-3f);
+    expectAt("next", game::kNextStop, 1e-3f);
     EXPECT_EQ(e().tweens().count(obj("next")), 2u);  // its pulse, and the rocking the scene file gives it
     h->tap("next");
     h->frames(1);

@@ -19,6 +19,7 @@
 #include "platform/tween/tweens.h"
 #include "scenes/s4/s4_drag.h"
 #include "scenes/s4/s4_foam.h"
+#include "shared/celebration.h"
 
 namespace {
 
@@ -368,7 +369,7 @@ TEST_F(Bath, TowelFinishesOnTheMovingFrameAfterTheLastSpotOrOnRelease) {
         if (!letGo) h->release();
         h->wait(2.05f);
         EXPECT_LT(at("cloth").x, -7);
-        EXPECT_TRUE(near(at("next"), {3.79f, -2.59f}));
+        EXPECT_TRUE(near(at("next"), game::kNextStop));
         EXPECT_EQ(tweensOn("next"), 2u);  // the pulse goes on, beside the rocking the scene file gives it
         h->tap("next");
         EXPECT_EQ(e().sceneIndex(), 6);

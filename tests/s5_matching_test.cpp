@@ -14,6 +14,7 @@
 #include "platform/tween/tweens.h"
 #include "scenes/s5/s5.h"
 #include "scenes/s5/s5_drag.h"
+#include "shared/celebration.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST_F(Matching, TheTapFillsTheTankOnceAndNextLeadsToTheFeedingScene) {
     h->wait(0.4f);
     EXPECT_FLOAT_EQ(at("next").x, 9.4f);
     h->wait(1.2f);
-    expectFloatEq(obj("next").position(), {3.79f, -2.59f, 0});
+    expectFloatEq(obj("next").position(), {game::kNextStop.x, game::kNextStop.y, 0});
     EXPECT_NE(obj("next").scale().x, 1.0f);
     h->tap("next");
     EXPECT_EQ(e().sceneIndex(), 7);

@@ -84,12 +84,6 @@ bool PreviewAds::tap() {
     return true;
 }
 
-bool PreviewAds::bannerVisible() const {
-    for (auto& [h, b] : banners_)
-        if (b.shown && b.loadedAt && now() >= b.loadedAt) return true;
-    return false;
-}
-
 bool PreviewAds::bannerTap(Vec2 screen, int screenH) {
     if (!draw_) return false;
     float bh = float(bannerHeightPx(screenH));

@@ -47,7 +47,6 @@ public:
     int secondsLeft() const override;
     bool bannerTap(Vec2 screen, int screenH) override;
     void draw(Overlay& p, const Viewport& v);
-    bool bannerVisible() const;
 
 private:
     enum class Card { None, Interstitial, Video };

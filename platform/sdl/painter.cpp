@@ -277,7 +277,6 @@ void Painter::quad(SDL_Texture* tex, uint64_t texId, const Affine& m, float x0, 
     SDL_FPoint p[4] = {v.toScreen(m.apply({x0, y0})), v.toScreen(m.apply({x1, y0})), v.toScreen(m.apply({x1, y1})),
                        v.toScreen(m.apply({x0, y1}))};
     SDL_FPoint t[4] = {{u0, vb}, {u1, vb}, {u1, vt}, {u0, vt}};
-    ++quads_;
     // An upright quad is clipped here, not by SDL: its software renderer turns
     // such quads into scaled blits, which go wrong when clipped at the edge.
     bool upright = (p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x);
@@ -531,7 +530,6 @@ void Painter::drawScene(Engine& e, const Viewport& v) {
     draws_.clear();
     verts_.clear();
     indices_.clear();
-    batches_ = quads_ = 0;
     haveScene_ = true;
     view_ = vp_ = v;
     backdrop_ = toColor(e.backdrop());
@@ -614,7 +612,6 @@ void Painter::drawMeshes(size_t from, size_t to) {
             batchIndices_.resize(size_t(n));
             for (int k = 0; k < n; ++k) batchIndices_[size_t(k)] = indices_[size_t(draws_[i].firstIndex + k)] - v0;
             SDL_RenderGeometry(r_, tex, verts_.data() + v0, nv, batchIndices_.data(), n);
-            ++batches_;
         }
         i = j;
     }
@@ -813,7 +810,6 @@ void Painter::drawImage(const Draw& d, const Scaled& s, bool solid) {
                 SDL_RenderCopy(r_, s.tex, &from, &to);
             }
     }
-    ++batches_;
 }
 
 void Painter::finish() {

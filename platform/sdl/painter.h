@@ -94,11 +94,7 @@ public:
     bool dumpTo(const std::string& path);
     void endFrame();
 
-    // Draw calls of the last frame, for the tests and the bench.
-    int lastBatches() const { return batches_; }
-    int lastQuads() const { return quads_; }
-    // Pixels the last finish() drew again (software renderer), and how many.
-    const std::vector<SDL_Rect>& lastRegions() const { return regions_; }
+    // How many pixels the last finish() drew again (software renderer).
     long lastPixelsDrawn() const { return pixelsDrawn_; }
 
 private:
@@ -216,7 +212,6 @@ private:
     std::FILE* dump_ = nullptr;
     std::string dumpDir_;
     std::set<uint64_t> dumpedTex_;
-    int batches_ = 0, quads_ = 0;
 };
 
 }  // namespace th::sdl

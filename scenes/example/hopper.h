@@ -11,6 +11,7 @@
 //   methods it may call by name (button bindings, tween completions);
 // - a line in its folder's register.cpp, giving the name scene files use.
 // Its test (tests/example_test.cpp) plays the scene file through the harness.
+#include "scenes/layer.h"
 #include "platform/behaviour.h"
 
 namespace game {

@@ -5,6 +5,7 @@
 // into an empty holder (CollisionScript on the item) saves it; at 0 the score
 // is counted and the scene reloads for the next turn. What lasts from turn to
 // turn is in GameManager: tryy, save, kill, m.
+#include "scenes/layer.h"
 #include "platform/behaviour.h"
 
 namespace game {

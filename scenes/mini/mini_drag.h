@@ -3,6 +3,7 @@
 // its place under "min" when let go. Its home is a local position, written to
 // the log when it is recorded. It keeps the held sorting order (400) after
 // release. Saving it is CollisionScript's work.
+#include "scenes/layer.h"
 #include "shared/drag/drag.h"
 
 namespace game {

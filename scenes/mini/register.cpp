@@ -1,7 +1,6 @@
 #include "mini.h"
 #include "mini_drag.h"
 #include "platform/behaviour.h"
-#include "shared/register_folders.h"
 
 void registerMini(th::Registry& registry) {
     registry.add<game::mini>("mini");

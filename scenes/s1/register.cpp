@@ -1,7 +1,6 @@
 #include "platform/behaviour.h"
 #include "s1.h"
 #include "s1_drag.h"
-#include "shared/register_folders.h"
 
 void registerS1(th::Registry& registry) {
     registry.add<game::s1>("s1");

@@ -53,9 +53,9 @@ void s1::move() {
         i = i + 1;
     } else {
         end();
-        for (const char* fx : {"f1111", "f2222", "f3333"}) find(fx).playParticles();
+        playFinaleBursts(*this);
         th::Obj next = find("next");
-        th::tween(moveTo(next).x(3.79f).y(-2.59f).time(1).onComplete("", object()));
+        th::tween(moveTo(next).x(kNextStop.x).y(kNextStop.y).time(1).onComplete("", object()));
         th::tween(scaleTo(next).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
     }
 }

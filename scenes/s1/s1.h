@@ -2,6 +2,7 @@
 // The ten-piece scene's controller, on the object "s1". Pieces "i1" to "i10"
 // come one at a time to the waiting point; each placement (s1_drag) calls
 // move(), which brings the next one or, after the tenth, plays the finale.
+#include "scenes/layer.h"
 #include <string>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // The ten pieces' drag: the family's standard piece (shared/drag/drag.h) with
 // a target pulse, the hint "i", the fixed waiting point and the collider
 // taken away at placement.
+#include "scenes/layer.h"
 #include "shared/drag/drag.h"
 
 namespace game {

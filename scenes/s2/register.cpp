@@ -1,7 +1,6 @@
 #include "platform/behaviour.h"
 #include "s2.h"
 #include "s2_drag.h"
-#include "shared/register_folders.h"
 
 void registerS2(th::Registry& registry) {
     registry.add<game::s2>("s2");

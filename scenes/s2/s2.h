@@ -3,6 +3,7 @@
 // any order: the light (lighton) and the sparking wire (wirein: a panel in
 // which "p1" is dragged onto "p1a", see s2_drag). The finale plays in the
 // first frame in which both are done.
+#include "scenes/layer.h"
 #include "platform/behaviour.h"
 
 namespace game {

@@ -2,6 +2,7 @@
 // The wire piece "p1" in the panel: the family's piece with a target pulse,
 // returning to Pos, and a placement of its own (no burst, no pop, no
 // stopping of tweens: it puts out the sparks and tells s2.move2).
+#include "scenes/layer.h"
 #include "shared/drag/drag.h"
 
 namespace game {

@@ -2,7 +2,6 @@
 #include "s3.h"
 #include "s3_dec.h"
 #include "s3_drag.h"
-#include "shared/register_folders.h"
 
 void registerS3(th::Registry& registry) {
     registry.add<game::s3>("s3");

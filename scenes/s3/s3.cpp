@@ -153,7 +153,7 @@ void s3::bin8() {
     TsAdsManager::ShowVideoAd();
     Obj next = find("next");
     // "next" comes in and pulses.
-    th::tween(moveTo(next).x(3.79f).y(-2.59f).time(1).onComplete("", object()));
+    th::tween(moveTo(next).x(kNextStop.x).y(kNextStop.y).time(1).onComplete("", object()));
     th::tween(pulse(next, 1.4f, 1.2f));
 }
 

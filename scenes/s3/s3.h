@@ -8,6 +8,7 @@
 //          one placed becomes a child of the tub "tub2".
 // Two every-frame checks count children ("bowl" 4, "tub2" 8) and act once each,
 // guarded by fishclear and decclear.
+#include "scenes/layer.h"
 #include <string>
 #include <vector>
 

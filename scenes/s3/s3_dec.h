@@ -2,6 +2,7 @@
 // The old decorations ("char" items) after the drain: each is dropped on the
 // spot "o", where it vanishes into the tub. While one is held the hint "ii"
 // shows the way; let go anywhere else, it goes back where it stood.
+#include "scenes/layer.h"
 #include "shared/drag/drag.h"
 
 namespace game {

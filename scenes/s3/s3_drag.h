@@ -3,6 +3,7 @@
 // (it snaps to a resting point when let go); once the net has dipped into
 // "box" (GameManager.selected is 1) it is held inside the tank's rectangle
 // and stays where it is let go.
+#include "scenes/layer.h"
 #include "shared/drag/drag.h"
 
 namespace game {

@@ -2,7 +2,6 @@
 #include "s4.h"
 #include "s4_drag.h"
 #include "s4_foam.h"
-#include "shared/register_folders.h"
 
 void registerS4(th::Registry& registry) {
     registry.add<game::s4>("s4");

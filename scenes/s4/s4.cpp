@@ -106,7 +106,7 @@ void s4::task10() {
                   .onComplete("", object()));
     end();
     th::Obj next = find("next");
-    th::tween(moveTo(next).x(3.79f).y(-2.59f).time(1).delay(1).onComplete("", object()));
+    th::tween(moveTo(next).x(kNextStop.x).y(kNextStop.y).time(1).delay(1).onComplete("", object()));
     th::tween(scaleTo(next).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
 }
 

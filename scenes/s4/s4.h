@@ -9,6 +9,7 @@
 // The end of each drag stage (task5, task9, task10) runs once: a finger held
 // on after the stage would otherwise call it on every moving frame, piling up
 // drags on the next object and setting the wet spots back to full.
+#include "scenes/layer.h"
 #include "platform/behaviour.h"
 
 namespace game {

@@ -21,6 +21,7 @@
 // the drag frame; s4 acts on each stage's end once. The towel also finishes
 // on a release after the last spot dried, so letting go at once does not
 // leave the scene waiting for a further stroke.
+#include "scenes/layer.h"
 #include <vector>
 
 #include "shared/drag/drag.h"

@@ -4,6 +4,7 @@
 // with that amount one after another, in their scene order, so the lather
 // builds up while the sponge rubs and melts away under the shower. It only
 // draws: no rule reads what it writes.
+#include "scenes/layer.h"
 #include <vector>
 
 #include "platform/behaviour.h"

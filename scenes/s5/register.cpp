@@ -1,7 +1,6 @@
 #include "platform/behaviour.h"
 #include "s5.h"
 #include "s5_drag.h"
-#include "shared/register_folders.h"
 
 void registerS5(th::Registry& registry) {
     registry.add<game::s5>("s5");

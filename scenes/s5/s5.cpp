@@ -70,7 +70,7 @@ void s5::step2() {
     find("wateer").sprite().color = th::kShown;
     end();
     th::Obj next = find("next");
-    th::tween(moveTo(next).x(3.79f).y(-2.59f).time(1).delay(0.5f).onComplete("", object()));
+    th::tween(moveTo(next).x(kNextStop.x).y(kNextStop.y).time(1).delay(0.5f).onComplete("", object()));
     th::tween(scaleTo(next).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
 }
 

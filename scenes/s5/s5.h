@@ -4,6 +4,7 @@
 // (s5_drag) calls move(), which brings the next one or, after the seventh,
 // brings the pipe "pp" into view. Its tap (step1) fills the tank, and the
 // filled tank ends in the celebration and the "next" button.
+#include "scenes/layer.h"
 #include <vector>
 
 #include "platform/behaviour.h"

@@ -2,6 +2,7 @@
 // The matching pieces' drag: the family's standard piece (shared/drag/drag.h)
 // with the target pulse, the hint "i" and the fixed waiting point. Each piece
 // is tested against its own target only (own name + "a").
+#include "scenes/layer.h"
 #include "shared/drag/drag.h"
 
 namespace game {

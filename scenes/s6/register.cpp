@@ -1,7 +1,6 @@
 #include "platform/behaviour.h"
 #include "s6.h"
 #include "s6_drag.h"
-#include "shared/register_folders.h"
 
 void registerS6(th::Registry& registry) {
     registry.add<game::s6>("s6");

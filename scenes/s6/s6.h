@@ -5,6 +5,7 @@
 // drop out (step2) and swim (fishin); the knife button (go) cuts the food bag
 // open (outer, outer1), the bag pours over the fish (outer2, go1), and the
 // closing buttons come in with an advert (yess): rate, replay (l1), home (l0).
+#include "scenes/layer.h"
 #include "platform/behaviour.h"
 
 namespace game {

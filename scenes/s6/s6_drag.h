@@ -2,6 +2,7 @@
 // The fish bowl's drag: the family's skeleton (shared/drag/drag.h) with the
 // hints swapped while held, the pouring area as its drag test and a fixed
 // release point on the table. It has no placement of its own.
+#include "scenes/layer.h"
 #include "shared/drag/drag.h"
 
 namespace game {

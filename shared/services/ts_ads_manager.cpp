@@ -79,12 +79,6 @@ const char* TsAdsManager::accountIdentifier(AccountName a) {
     return "";
 }
 
-std::string TsAdsManager::moreGamesAddress(AccountName a) {
-    for (auto& row : kAccounts)
-        if (row.value == a) return row.address;
-    return {};
-}
-
 void TsAdsManager::awake() {
     if (!gEngine) remember(engine());
 }

@@ -68,7 +68,6 @@ public:
 
     // The account table: the identifier and the store search opened for it.
     static const char* accountIdentifier(AccountName a);
-    static std::string moreGamesAddress(AccountName a);
 
     // Test-only: forgets every process-wide field and the engine, as a fresh
     // launch of the app would start. The game never calls it.

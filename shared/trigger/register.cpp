@@ -1,5 +1,10 @@
 #include "platform/behaviour.h"
-#include "shared/register_parts.h"
 #include "shared/trigger/collision_script.h"
 
-void registerTriggerAttachment(th::Registry& registry) { registry.add<game::CollisionScript>("CollisionScript"); }
+namespace game {
+
+void registerCollisionScript(th::Registry& registry, std::span<const CollisionPairing> pairings) {
+    registry.add<CollisionScript>("CollisionScript", [pairings] { return std::make_unique<CollisionScript>(pairings); });
+}
+
+}  // namespace game

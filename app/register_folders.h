@@ -1,9 +1,13 @@
 #pragma once
+// app/ composes the game from its folders; the folders do not know this list.
+#if !defined(TH_LAYER_APP)
+#error "app/ headers are for app/, tests, tools and benchmarks: the game's folders may not include them"
+#endif
 namespace th {
 class Registry;
 }
 // One per game folder, each defined in that folder's register.cpp;
-// app/register.cpp calls them all.
+// app/register.cpp calls them all. A new folder is a line here and there.
 void registerShared(th::Registry&);
 void registerMenu(th::Registry&);
 void registerS1(th::Registry&);
