@@ -38,7 +38,7 @@ async function once(origin) {
       requestAnimationFrame(tick);
     });
     await page.goto(`${origin}/?ads=off&offline=off&fullscreen=off`);
-    await page.waitForFunction(() => window.tinyhandsFirstFrame, {timeout: 60000, polling: 50});
+    await page.waitForFunction(() => performance.getEntriesByName("first-frame").length, {timeout: 60000, polling: 50});
     await new Promise((r) => setTimeout(r, touchAt));
     const cdp = await page.createCDPSession();
     const t0 = await page.evaluate(() => performance.now());
@@ -46,7 +46,7 @@ async function once(origin) {
     await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
     const touchMs = (await page.evaluate(() => performance.now())) - t0;
     await new Promise((r) => setTimeout(r, 4000));
-    return {touchMs, first: await page.evaluate(() => window.tinyhandsFirstFrame), ...await page.evaluate((t0) => {
+    return {touchMs, first: await page.evaluate(() => performance.getEntriesByName("first-frame")[0].startTime), ...await page.evaluate((t0) => {
       const f = window.frameTimes;
       // Gaps between frames that both fall within [a, b].
       const longest = (a, b) => {
@@ -55,7 +55,7 @@ async function once(origin) {
           if (f[i - 1] >= a && f[i] <= b) m = Math.max(m, f[i] - f[i - 1]);
         return m;
       };
-      return {before: longest(window.tinyhandsFirstFrame, t0), after: longest(t0 - 20, t0 + 4000)};
+      return {before: longest(performance.getEntriesByName("first-frame")[0].startTime, t0), after: longest(t0 - 20, t0 + 4000)};
     }, t0)};
   } finally {
     await browser.close();

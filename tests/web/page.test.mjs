@@ -39,7 +39,7 @@ async function open(browser, query, {width = 1280, height = 720} = {}) {
   });
   page.on("pageerror", (e) => problems.push("page error: " + e.message));
   await page.goto(`${origin}/${query}`);
-  await page.waitForFunction(() => window.tinyhandsFirstFrame, {timeout: 30000, polling: 100});
+  await page.waitForFunction(() => performance.getEntriesByName("first-frame").length, {timeout: 30000, polling: 100});
   return {page, problems};
 }
 
@@ -236,7 +236,7 @@ test("the page asks only for its own files, stores nothing, installs, and plays 
     page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
     page.on("pageerror", (e) => problems.push(e.message));
     await page.goto(`${origin}/`);
-    await until(page, () => window.tinyhandsFirstFrame);
+    await until(page, () => performance.getEntriesByName("first-frame").length);
     await until(page, () => navigator.serviceWorker.controller !== null ||
                             navigator.serviceWorker.ready.then(() => true), null, 20000);
     await page.evaluate(() => navigator.serviceWorker.ready);
@@ -273,7 +273,7 @@ test("the page asks only for its own files, stores nothing, installs, and plays 
     // No network at all: the page comes back from the worker's copy.
     await page.setOfflineMode(true);
     await page.reload();
-    await until(page, () => window.tinyhandsFirstFrame);
+    await until(page, () => performance.getEntriesByName("first-frame").length);
     assert.equal((await dump(page)).scene, 0);
     assert.deepEqual(problems, []);
   } finally {
@@ -363,7 +363,7 @@ test("full screen is asked for in the first tap's gesture; ?fullscreen=off never
         };
       });
       await page.goto(`${origin}/?clock=manual&ads=off&offline=off${c.query}`);
-      await until(page, () => window.tinyhandsFirstFrame);
+      await until(page, () => performance.getEntriesByName("first-frame").length);
       const cdp = await page.createCDPSession();
       const asked = [];
       for (let tap = 0; tap < 2; ++tap) {
@@ -436,7 +436,7 @@ test("a press in the shown banner is the banner's; the rate stars open the store
     const problems = [];
     page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
     await page.goto(`${origin}/?clock=manual&offline=off&fullscreen=off`);
-    await until(page, () => window.tinyhandsFirstFrame);
+    await until(page, () => performance.getEntriesByName("first-frame").length);
     const cdp = await page.createCDPSession();
     await advance(page, 12);
     await sleep(600);  // the banner preview loads (its clock is the page's own)
@@ -607,7 +607,7 @@ test("the grown-ups' switches in the address take effect", async () => {
       page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
       page.on("pageerror", (e) => problems.push(e.message));
       await page.goto(`${origin}/?clock=manual&ads=on&offline=off&fullscreen=off${c.query}`);
-      await until(page, () => window.tinyhandsFirstFrame);
+      await until(page, () => performance.getEntriesByName("first-frame").length);
       const cdp = await page.createCDPSession();
       try {
         await c.check(page, cdp);

@@ -123,7 +123,8 @@
     print: (s) => console.log(s),
     printErr: (s) => console.warn(s),
     onFirstFrame: () => {
-      window.tinyhandsFirstFrame = performance.now();
+      // A standard mark, so that any tool (and the bench) can read when the game showed.
+      performance.mark("first-frame");
       document.getElementById("loading").hidden = true;
       setTimeout(makeAudio, 0);
     },
