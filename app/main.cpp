@@ -20,6 +20,7 @@
 #include "platform/harness/harness.h"
 #include "platform/numbers.h"
 #include "platform/scene_loader.h"
+#include "platform/text/strings.h"
 #ifdef TH_HAVE_SDL
 #include "platform/sdl/sdl_app.h"
 #endif
@@ -61,6 +62,7 @@ struct Options {
     uint64_t seed = 1;
     double seconds = 10;
     std::string script, screenshotDir, assets = th::defaultAssetsDir();
+    std::string language;  // empty: the system's
     std::vector<double> at;
     std::vector<std::string> checkFiles;
     corner::Settings corner;
@@ -235,6 +237,8 @@ const std::vector<Option>& optionTable() {
              return true;
          }},
         {"--assets", "DIR", "the assets folder", "a folder", text(&O::assets)},
+        {"--language", "CODE", "the language of every text (default: the system's; en, es, ar, ja, ...)",
+         "a language code like es", text(&O::language)},
     };
     return table;
 }
@@ -361,6 +365,15 @@ struct ScreenshotFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The asked-for language, else the system's, else English. An unknown code
+// is the engine's one warning, and English.
+std::string languageOf(const Options& o) {
+    if (!o.language.empty()) return o.language;
+    th::loadStrings(o.assets);
+    std::string system = th::systemLanguage();
+    return system.empty() ? "en" : system;
+}
+
 int headlessMode(const Options& o, const th::Registry& reg) {
     std::string scriptText;
     if (!o.script.empty())
@@ -372,6 +385,7 @@ int headlessMode(const Options& o, const th::Registry& reg) {
     ho.assetsDir = o.assets;
     ho.width = o.width;
     ho.height = o.height;
+    ho.language = languageOf(o);
     th::Harness h(reg, ho);
     echoToStderr(h.engine().log(), false, o.verbose);
     h.autoplay = [](th::Harness& hh, int t, double m) { return autoplay::playUntil(hh, t, m); };
@@ -444,6 +458,7 @@ int windowMode(const Options& o, const th::Registry& reg) {
     cfg.seed = o.seed;
     cfg.strict = o.strict;
     cfg.assetsDir = o.assets;
+    cfg.language = languageOf(o);
     th::Engine engine(reg, cfg);
     echoToStderr(engine.log(), true, o.verbose);
     std::string why;
@@ -500,6 +515,7 @@ int pageMode(const Options& o) {
     cfg.seed = o.seed;
     cfg.strict = o.strict;
     cfg.assetsDir = o.assets;
+    cfg.language = languageOf(o);
     auto* engine = new th::Engine(*reg, cfg);
     echoToStderr(engine->log(), true, o.verbose);
     // The grown-ups' options come from the address, by the command line's table

@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/input/input.h"
 #include "platform/scene_loader.h"
+#include "platform/text/strings.h"
 #include "platform/tween/tweens.h"
 #include "shared/services/ts_ads_manager.h"
 
@@ -14,9 +15,8 @@ namespace corner {
 
 namespace {
 
-const char* const kWords[] = {"zero",   "one",     "two",      "three",    "four",    "five",    "six",
-                              "seven",  "eight",   "nine",     "ten",      "eleven",  "twelve",  "thirteen",
-                              "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+// A number as the gate says it, in the current language's own words.
+const std::string& numberWord(int n) { return th::tr("gate.n" + std::to_string(n)); }
 
 const char* forName(int f) { return f == 0 ? "panel" : f == 1 ? "home" : "url"; }
 
@@ -146,7 +146,7 @@ void GrownUps::ask(For what, const std::string& url) {
     int a = rng_.range(5, 15), b = rng_.range(5, 9);
     answer_ = std::to_string(a + b);  // two digits: a random tap passes 1 time in 100
     typed_.clear();
-    find("gate_question").label().text = std::string(kWords[a]) + " plus " + kWords[b];
+    find("gate_question").label().text = th::trWith("gate.sum", {{"a", numberWord(a)}, {"b", numberWord(b)}});
     find("gate_answer").label().text = "_ _";
     std::vector<std::pair<std::string, std::string>> args{{"for", forName(int(what))}};
     if (what == For::Url) args.emplace_back("url", url);

@@ -4,12 +4,14 @@
 
 #include "corner/grownups.h"
 #include "platform/scene_loader.h"
+#include "platform/text/strings.h"
 
 namespace corner {
 
 namespace {
 
-std::string onOff(const char* what, bool on) { return std::string(what) + (on ? " on" : " off"); }
+// "corner.music" gives "corner.music_on" or "corner.music_off" of the string tables.
+std::string onOff(const char* key, bool on) { return th::tr(std::string(key) + (on ? "_on" : "_off")); }
 
 // To add a tile: a row here, in the place it takes in the grid (rows fill left
 // to right): its object name, its art (assets/art/corner/NAME.svg, and
@@ -18,17 +20,18 @@ std::string onOff(const char* what, bool on) { return std::string(what) + (on ? 
 // corner/settings.h, which also remembers it. Nothing in corner.json changes.
 constexpr Tile kTiles[] = {
     {"panel_music", "corner/music", [](const Settings& s) { return s.music; },
-     [](const Settings& s) { return onOff("Music", s.music); }, &GrownUps::music},
+     [](const Settings& s) { return onOff("corner.music", s.music); }, &GrownUps::music},
     {"panel_sounds", "corner/sounds", [](const Settings& s) { return s.sounds; },
-     [](const Settings& s) { return onOff("Sounds", s.sounds); }, &GrownUps::sounds},
+     [](const Settings& s) { return onOff("corner.sounds", s.sounds); }, &GrownUps::sounds},
     {"panel_limit", "corner/limit", [](const Settings& s) { return s.limitMinutes > 0; },
      [](const Settings& s) {
-         return s.limitMinutes == 0 ? std::string("No limit") : std::to_string(s.limitMinutes) + " min";
+         return s.limitMinutes == 0 ? th::tr("corner.no_limit")
+                                    : th::trWith("corner.limit_minutes", {{"n", std::to_string(s.limitMinutes)}});
      },
      &GrownUps::limit},
     {"panel_kiosk", "corner/kiosk", [](const Settings& s) { return s.kiosk; },
-     [](const Settings& s) { return onOff("Kiosk", s.kiosk); }, &GrownUps::kiosk},
-    {"panel_privacy", "corner/privacy", nullptr, [](const Settings&) { return std::string("Privacy"); },
+     [](const Settings& s) { return onOff("corner.kiosk", s.kiosk); }, &GrownUps::kiosk},
+    {"panel_privacy", "corner/privacy", nullptr, [](const Settings&) { return th::tr("corner.privacy"); },
      &GrownUps::privacy},
 };
 

@@ -54,6 +54,7 @@ struct Label {
     float size = 0.5f;   // glyph height in world units
     Color color{0.2f, 0.2f, 0.3f, 1};
     int order = 0;
+    std::string key;  // the string table's key the text comes from; empty: the text as it stands
 };
 
 struct Binding {

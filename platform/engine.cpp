@@ -8,6 +8,7 @@
 #include "particle_presets.h"
 #include "physics/triggers.h"
 #include "scene_loader.h"
+#include "text/strings.h"
 #include "tween/tweens.h"
 
 namespace th {
@@ -23,6 +24,21 @@ Engine::Engine(const Registry& registry, EngineConfig config)
     services_.setLogger([this](const std::string& s) { log_.warn(s); });
     // A broken table is not logged here: every load reports its fault.
     if (!config_.assetsDir.empty()) scenes_->loadIndex();
+    std::string why;
+    if (!loadStrings(config_.assetsDir, &why)) log_.warn(why);
+    // Each game starts in its own language, whatever the one before chose.
+    if (!th::setLanguage(config_.language)) {
+        log_.warn("unknown language " + shownName(config_.language) + ": English");
+        th::setLanguage("en");
+    }
+}
+
+bool Engine::setLanguage(std::string_view code) {
+    if (!th::setLanguage(code)) return false;
+    core_->forEachLive([](Obj, ObjectData& d) {
+        if (d.label && !d.label->key.empty()) d.label->text = tr(d.label->key);
+    });
+    return true;
 }
 
 Engine::~Engine() {

@@ -51,6 +51,7 @@ struct EngineConfig {
     // Scene files checked once and kept, for runs that make many engines (the
     // fuzzers); none: every load reads and checks its file.
     std::shared_ptr<SceneCache> sceneCache;
+    std::string language = "en";  // a code of the string tables (text/strings.h)
 };
 
 class Engine {
@@ -110,6 +111,10 @@ public:
     Color backdrop() const { return backdrop_; }
     bool paused() const { return paused_; }
     void setPaused(bool p) { paused_ = p; }
+
+    // The language every text comes from: labels with a key change at once.
+    // False, and nothing changes, for a code with no table.
+    bool setLanguage(std::string_view code);
 
     // Shared materials' texture offsets.
     Vec2 materialOffset(const std::string& material) const;

@@ -12,6 +12,7 @@
 #include "files.h"
 #include "log.h"
 #include "particle_presets.h"
+#include "text/strings.h"
 
 namespace th {
 
@@ -239,8 +240,13 @@ struct Parser {
     }
 
     void read(const json& j, const std::string& p, const Components&, Label& l) {
-        onlyKeys(j, p, {"text", "size", "color", "order"});
+        onlyKeys(j, p, {"text", "key", "size", "color", "order"});
         if (j.contains("text")) l.text = string(j["text"], ptr(p, "text"));
+        if (j.contains("key")) {
+            if (j.contains("text")) fail(ptr(p, "key"), "a text or a key, not both");
+            l.key = string(j["key"], ptr(p, "key"));
+            if (!hasText(l.key)) fail(ptr(p, "key"), "a key of the string tables (strings/en.json)");
+        }
         if (l.text.size() > kMaxLabelBytes)
             fail(ptr(p, "text"), "a text of at most " + std::to_string(kMaxLabelBytes) + " bytes");
         if (j.contains("size")) l.size = number(j["size"], ptr(p, "size"));
@@ -473,6 +479,7 @@ std::variant<SceneData, SceneError> parseSceneText(const std::string& text, cons
                                                    const std::string& assetsDir, const Registry& registry) {
     Parser parser{assetsDir, registry, {}, {}, {}, {}};
     parser.scene.file = displayName;
+    loadStrings(assetsDir);  // the tables label keys are checked against
     try {
         json root = parseJson(text);
         onlyKeys(root, "", {"name", "backdrop", "objects"});
@@ -573,6 +580,7 @@ void instantiateScene(Engine& engine, const SceneData& scene) {
         d->localRot = normalizeDegrees(def.rotation);
         d->localScale = def.scale;
         static_cast<Components&>(*d) = def;
+        if (d->label && !d->label->key.empty()) d->label->text = tr(d->label->key);
         made.push_back(o);
     }
     // Behaviours are made only when every object exists, so references resolve.

@@ -27,6 +27,7 @@ Harness::Harness(const Registry& registry, Options options)
     cfg.seed = options_.seed;
     cfg.strict = options_.strict;
     cfg.assetsDir = options_.assetsDir;
+    cfg.language = options_.language;
     cfg.sceneCache = options_.sceneCache;
     engine_ = std::make_unique<Engine>(registry, cfg);
     Camera::Area screen = Camera::fit(options_.width, options_.height);

@@ -44,6 +44,7 @@ public:
         // The screen the game is played on (pixels): the camera sees what a
         // window of this size would show.
         int width = 1280, height = 720;
+        std::string language = "en";  // see EngineConfig
     };
     Harness(const Registry& registry, Options options);
     ~Harness();

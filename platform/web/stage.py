@@ -81,8 +81,8 @@ def main():
         sys.exit(f"stage: no cooked atlas in {a.atlas} (build the native th_atlas target first: scripts/web does)")
     assets = os.path.join(a.source, "assets")
     data = []  # paths under out/, also where the page puts them in its file system
-    # Scene files and sound recipes: what the game reads at run time.
-    for sub in ("scenes", "sounds"):
+    # Scene files, sound recipes and string tables: what the game reads at run time.
+    for sub in ("scenes", "sounds", "strings"):
         for name in sorted(os.listdir(os.path.join(assets, sub))):
             if name.endswith(".json"):
                 data.append(f"assets/{sub}/{name}")
