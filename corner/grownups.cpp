@@ -68,6 +68,7 @@ void GrownUps::describe(th::ClassBuilder<GrownUps>& c) {
         .method("kiosk", &GrownUps::kiosk)
         .method("tile", &GrownUps::tile)
         .method("privacy", &GrownUps::privacy)
+        .method("language", &GrownUps::language)
         .method("closePrivacy", &GrownUps::closePrivacy)
         .method("closePanel", &GrownUps::closePanel);
 }
@@ -262,6 +263,15 @@ void GrownUps::kiosk() {
 void GrownUps::privacy() {
     click();
     find("corner_privacy").setActive(true);
+}
+
+void GrownUps::language() {
+    click();
+    const auto& all = th::languages();
+    size_t at = 0;
+    while (at < all.size() && all[at].code != th::language().code) ++at;
+    engine().setLanguage(all[(at + 1) % all.size()].code);
+    showTiles();
 }
 
 void GrownUps::closePrivacy() {

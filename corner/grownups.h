@@ -58,6 +58,7 @@ public:
     void limit();
     void kiosk();
     void privacy();
+    void language();  // the next language of the string tables
     void closePrivacy();
     void closePanel();
 

@@ -33,6 +33,9 @@ constexpr Tile kTiles[] = {
      [](const Settings& s) { return onOff("corner.kiosk", s.kiosk); }, &GrownUps::kiosk},
     {"panel_privacy", "corner/privacy", nullptr, [](const Settings&) { return th::tr("corner.privacy"); },
      &GrownUps::privacy},
+    // Its own name, so that a parent who cannot read the current one finds theirs.
+    {"panel_language", "corner/language", nullptr, [](const Settings&) { return th::language().name; },
+     &GrownUps::language},
 };
 
 static_assert(std::size(kTiles) <= size_t(kTileColumns * kTileRows), "the panel's card holds no more tiles");

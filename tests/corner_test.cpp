@@ -28,6 +28,7 @@
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
+#include "platform/text/strings.h"
 #include "tools/monkey/monkey.h"
 #include "support/run_game.h"
 
@@ -89,18 +90,18 @@ protected:
             if (c.service == service && (op.empty() || c.op == op)) out.push_back(c);
         return out;
     }
-    // The answer a grown-up reads off the card ("twelve plus six").
+    // The answer a grown-up reads off the card ("twelve plus six"), in the
+    // current language's words.
     std::string answer() {
-        static const std::map<std::string, int> words = {
-            {"zero", 0},     {"one", 1},       {"two", 2},       {"three", 3},     {"four", 4},
-            {"five", 5},     {"six", 6},       {"seven", 7},     {"eight", 8},     {"nine", 9},
-            {"ten", 10},     {"eleven", 11},   {"twelve", 12},   {"thirteen", 13}, {"fourteen", 14},
-            {"fifteen", 15}, {"sixteen", 16},  {"seventeen", 17}, {"eighteen", 18}, {"nineteen", 19}};
-        std::istringstream q(e().find("gate_question").label().text);
-        std::string a, plus, b;
-        q >> a >> plus >> b;
-        EXPECT_EQ(plus, "plus");
-        return std::to_string(words.at(a) + words.at(b));
+        const std::string& q = e().find("gate_question").label().text;
+        for (int a = 0; a < 20; ++a)
+            for (int b = 0; b < 20; ++b)
+                if (q == sum(a, b)) return std::to_string(a + b);
+        ADD_FAILURE() << "no sum reads " << q;
+        return "";
+    }
+    static std::string sum(int a, int b) {
+        return th::trWith("gate.sum", {{"a", th::tr("gate.n" + std::to_string(a))}, {"b", th::tr("gate.n" + std::to_string(b))}});
     }
     void type(const std::string& digits) {
         for (char d : digits) h->tap(std::string("gate_key") + d);
@@ -254,6 +255,43 @@ TEST_F(Corner, ThePanelsSwitches) {
     h->wait(2);
     EXPECT_NEAR(e().find("dialoge").position().x, 10.6f, 1e-4f) << "the exit dialog stayed shut";
     EXPECT_TRUE(up("grownups"));
+}
+
+// The language tile steps through every language, showing each one's own
+// name; the card's texts and the gate's words follow, and a grown-up who
+// reads that language gets through.
+TEST_F(Corner, TheLanguageTileTurnsTheCornerAndTheGateIntoEachLanguage) {
+    launch();
+    toMenuButtons();
+    EXPECT_EQ(e().find("gate_title").label().text, "For grown-ups: tap the answer");
+    const auto& all = th::languages();
+    ASSERT_GE(all.size(), 14u);
+    for (size_t i = 1; i <= all.size(); ++i) {
+        const th::Language& lang = all[i % all.size()];
+        h->tap("grownups");
+        solve();
+        ASSERT_TRUE(up("corner_panel")) << lang.code;
+        h->tap("panel_language");
+        EXPECT_EQ(th::language().code, lang.code);
+        EXPECT_EQ(e().find("panel_language_label").label().text, lang.name);
+        EXPECT_EQ(e().find("panel_title").label().text, th::tr("corner.title"));
+        EXPECT_EQ(e().find("panel_music_label").label().text, th::tr("corner.music_on")) << lang.code;
+        EXPECT_EQ(e().find("gate_title").label().text, th::tr("gate.title")) << "a card not on screen follows too";
+        h->back();
+    }
+    EXPECT_EQ(th::language().code, "en") << "round to English again";
+}
+
+// Each language's gate reads every sum the gate may ask differently, so the
+// words name one answer.
+TEST_F(Corner, EveryLanguagesSumsReadOneAnswerEach) {
+    for (const th::Language& lang : th::languages()) {
+        ASSERT_TRUE(th::setLanguage(lang.code));
+        std::set<std::string> seen;
+        for (int a = 5; a < 20; ++a)
+            for (int b = 5; b < 20; ++b) EXPECT_TRUE(seen.insert(sum(a, b)).second) << lang.code << " " << sum(a, b);
+    }
+    th::setLanguage("en");
 }
 
 // Every tile of the panel's table is on the card, clear of the advert band and

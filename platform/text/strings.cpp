@@ -115,7 +115,7 @@ const std::vector<Language>& languages() {
 }
 
 const Language& language() {
-    static const Language english{"en", "English", false, "Andika-Regular.ttf"};
+    static const Language english{"en", "English", false, ""};
     const Tables* t = tables();
     return t ? t->languages[state().current] : english;
 }

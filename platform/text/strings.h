@@ -25,7 +25,7 @@ struct Language {
     std::string code;  // "es"
     std::string name;  // its own name, "Español"
     bool rtl = false;  // written right to left
-    std::string font;  // the font file under fonts/ its letters come from
+    std::string font;  // the font its script needs beside the game's own ("arabic"); empty: none
 };
 
 // Reads the tables under `assetsDir`/strings, once per folder; a folder with
