@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Lays out build/web: the page, its offline files, and the game's data as
-plain files the page fetches from its own origin (files.json lists them).
+"""Lays out build/web: the page, its offline files, and the game's data the
+page fetches from its own origin: the scene files, sound recipes and atlas
+index as one bundle (data.json), beside the fonts and the atlas pages.
+files.json lists every file of the game's data.
 
 What the page ships is made smaller than the desktop's copy, pixel for pixel
 the same: the atlas pages as lossless WebP (the browser decodes them), and
@@ -69,6 +71,45 @@ def subset_font(src, dst, style):
     os.replace(dst + ".tmp", dst)
 
 
+def art_keys(node, out):
+    """Every art key a scene file names: sprites' art and animation frames.
+    Particle presets draw the fx art, named by "fx/" in their table."""
+    if isinstance(node, dict):
+        for k, v in node.items():
+            if k == "art" and isinstance(v, str):
+                out.append(v)
+            elif k == "frames" and isinstance(v, list):
+                out.extend(f for f in v if isinstance(f, str))
+            elif k == "particles" and isinstance(v, dict):
+                out.append("fx/")
+            else:
+                art_keys(v, out)
+    elif isinstance(node, list):
+        for v in node:
+            art_keys(v, out)
+
+
+def chain_order(assets, index):
+    """The atlas pages in the order the chain first needs them: the corner
+    (kept in every scene) and the menu, then each build index in turn; pages
+    no scene names (test art aside) last."""
+    with open(os.path.join(assets, "scenes", "index.json")) as f:
+        scenes = ["corner.json"] + [s for s in json.load(f)["scenes"] if s]
+    page_of = {key: s["page"] for key, s in index["sprites"].items()}
+    order = []
+    for scene in scenes:
+        with open(os.path.join(assets, "scenes", scene)) as f:
+            keys = []
+            art_keys(json.load(f), keys)
+        for key in keys:
+            pages = [p for k, p in page_of.items() if k.startswith(key)] if key.endswith("/") else [page_of.get(key)]
+            for p in pages:
+                if p is not None and p not in order:
+                    order.append(p)
+    order += [p for p in range(len(index["pages"])) if p not in order]
+    return order
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--source", required=True)
@@ -81,12 +122,14 @@ def main():
         sys.exit(f"stage: no cooked atlas in {a.atlas} (build the native th_atlas target first: scripts/web does)")
     assets = os.path.join(a.source, "assets")
     data = []  # paths under out/, also where the page puts them in its file system
-    # Scene files, sound recipes and string tables: what the game reads at run time.
+    # Scene files, sound recipes and string tables, what the game reads at run
+    # time, go into the bundle (about 15 KB compressed: one request, not thirty).
+    bundle = {}
     for sub in ("scenes", "sounds", "strings"):
         for name in sorted(os.listdir(os.path.join(assets, sub))):
             if name.endswith(".json"):
-                data.append(f"assets/{sub}/{name}")
-                copy(os.path.join(assets, sub, name), os.path.join(a.out, data[-1]))
+                with open(os.path.join(assets, sub, name), encoding="utf-8") as f:
+                    bundle[f"assets/{sub}/{name}"] = f.read()
     os.makedirs(os.path.join(a.out, "assets/fonts"), exist_ok=True)
     for name, (out, style) in FONTS.items():
         subset_font(os.path.join(assets, "fonts", name), os.path.join(a.out, "assets/fonts", out), style)
@@ -111,9 +154,20 @@ def main():
                 data.append(f"atlas/{page['file']}")
         for j in jobs:
             j.result()
-    with open(os.path.join(a.out, "atlas/index.json"), "w") as f:
-        json.dump(index, f, separators=(",", ":"))
-    data.insert(0, "atlas/index.json")
+    bundle["atlas/index.json"] = json.dumps(index, separators=(",", ":"))
+    pages = [f"atlas/{index['pages'][p]['file']}" for p in chain_order(assets, index)]
+    # The bundle: the data files' text, the other files main needs (the fonts)
+    # and the atlas pages in the order the chain needs them.
+    with open(os.path.join(a.out, "data.json"), "w", encoding="utf-8") as f:
+        json.dump({"files": bundle, "fetch": [d for d in data if d.startswith("assets/")],
+                   "pages": [p for p in pages if p in data]}, f, separators=(",", ":"), ensure_ascii=False)
+    data.insert(0, "data.json")
+    for old in ("atlas/index.json", "assets/scenes", "assets/sounds", "assets/strings"):  # plain files of an older build
+        old = os.path.join(a.out, old)
+        if os.path.isdir(old):
+            shutil.rmtree(old)
+        elif os.path.exists(old):
+            os.remove(old)
 
     page_dir = os.path.join(a.source, "platform", "web", "page")
     page = sorted(os.listdir(page_dir))

@@ -21,7 +21,8 @@ function fnv(px) {
 }
 
 test("every atlas page reaches WebGL with the desktop PNG's exact pixels", async () => {
-  const shipped = JSON.parse(fs.readFileSync(path.join(WEB, "atlas/index.json"), "utf8")).pages;
+  const bundle = JSON.parse(fs.readFileSync(path.join(WEB, "data.json"), "utf8"));
+  const shipped = JSON.parse(bundle.files["atlas/index.json"]).pages;
   const cooked = JSON.parse(fs.readFileSync(path.join(ATLAS, "index.json"), "utf8")).pages;
   assert.equal(shipped.length, cooked.length);
   const browser = await launch();

@@ -217,6 +217,46 @@ test("autoplay plays the whole chain to the last scene", async () => {
   }
 });
 
+test("the first frame fetches only the art it draws, the rest follows in the chain's order, and a scene waits for late art", async () => {
+  const browser = await launch();
+  try {
+    const {page, problems} = await open(browser, "?ads=off&offline=off");
+    const order = JSON.parse(fs.readFileSync(path.join(WEB, "data.json"), "utf8")).pages.map((p) => "/" + p);
+    await until(page, (n) => performance.getEntriesByType("resource").filter((e) => e.name.includes("/atlas/")).length === n,
+                order.length, 20000);
+    const {before, after} = await page.evaluate(() => {
+      const ff = performance.getEntriesByName("first-frame")[0].startTime;
+      const pages = performance.getEntriesByType("resource").filter((e) => e.name.includes("/atlas/"))
+        .sort((a, b) => a.startTime - b.startTime);
+      const paths = (list) => list.map((e) => new URL(e.name).pathname);
+      return {before: paths(pages.filter((e) => e.startTime < ff)), after: paths(pages.filter((e) => e.startTime >= ff))};
+    });
+    assert.ok(before.length > 0 && before.every((p) => /^\/atlas\/(menu|corner|ui|fx2?)-/.test(p)), `before the first frame: ${before}`);
+    assert.deepEqual(after, order.filter((p) => !before.includes(p)));
+    assert.deepEqual(problems, []);
+
+    // A scene whose art has not come is not shown: the loading line stays and the clock waits.
+    const held = await browser.newPage();
+    let release;
+    const late = new Promise((r) => { release = r; });
+    await held.setRequestInterception(true);
+    held.on("request", async (r) => {
+      if (/\/atlas\/s1-/.test(r.url())) await late;
+      r.continue();
+    });
+    await held.goto(`${origin}/?scene=1&ads=off&offline=off`);
+    await sleep(1500);
+    // (One frame of the scene has run: its first picture is what needs the art.)
+    assert.deepEqual(await held.evaluate(() => [performance.getEntriesByName("first-frame").length, tinyhands.time() < 0.1,
+                                                document.getElementById("loading").hidden]), [0, true, false]);
+    release();
+    await until(held, () => performance.getEntriesByName("first-frame").length && tinyhands.time() > 0.5);
+    assert.equal((await dump(held)).scene, 1);
+  } finally {
+    await browser.close();
+  }
+});
+
 test("the page asks only for its own files, stores nothing, installs, and plays offline once loaded", async () => {
   const browser = await launch();
   try {
@@ -481,7 +521,7 @@ test("the grown-ups' switches in the address take effect", async () => {
   try {
     // Every voice the page plays, by kind: the music loops, the others do not.
     const voices = (page) => page.evaluate(() => Object.values(Module.thAudio.voices).map((v) => ({loop: v.src.loop, gain: v.gain.gain.value})));
-    const soundCount = JSON.parse(fs.readFileSync(path.join(WEB, "files.json"), "utf8")).filter((f) => f.startsWith("assets/sounds/")).length;
+    const soundCount = Object.keys(JSON.parse(fs.readFileSync(path.join(WEB, "data.json"), "utf8")).files).filter((f) => f.startsWith("assets/sounds/")).length;
     // The menu after its intro, every clip made, then a tap on Play: the
     // music starts on that touch and Play clicks.
     async function menuAndPlay(page, cdp) {

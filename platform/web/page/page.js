@@ -39,14 +39,15 @@
     console.error("tinyhands: " + (e && e.message || e));
   }
 
-  // Atlas pages are not in the file system: fetched beside the rest without
-  // holding up the start, each is decoded by the browser (off the main
-  // thread, straight alpha, no colour conversion) when the game first draws
-  // from it, and then handed to WebGL (gl_painter.cpp).
-  const art = {};  // file system path -> {blob, wanted, decoding, done, bitmap}
+  // Atlas pages are not in the file system: each is kept as its file and
+  // decoded by the browser (off the main thread, straight alpha, no colour
+  // conversion) when the game draws from it, then handed to WebGL
+  // (gl_painter.cpp), which takes the bitmap. The file stays, so that a page
+  // freed, or lost with the WebGL context, can be decoded again.
+  const art = {};  // file system path -> {blob, loaded, wanted, decoding, bitmap, failed}
   function fetchPage(path) {
     const a = art[path] = {};
-    fetch(cfg.root + path.slice(1)).then((r) => {
+    a.loaded = fetch(cfg.root + path.slice(1)).then((r) => {
       if (!r.ok) throw new Error(path + ": " + r.status);
       return r.blob();
     }).then((b) => {
@@ -54,52 +55,65 @@
       if (a.wanted) decode(a);
     }, (e) => {
       console.warn("tinyhands: " + e.message);
-      a.done = true;
+      a.failed = true;
     });
     return a;
   }
   function decode(a) {
     a.decoding = true;
     createImageBitmap(a.blob, {premultiplyAlpha: "none", colorSpaceConversion: "none"})
-      .then((b) => { a.bitmap = b; }, () => {})
-      .then(() => { a.blob = null; a.done = true; });
+      .then((b) => { a.bitmap = b; }, () => { a.failed = true; })
+      .then(() => { a.decoding = a.wanted = false; });
   }
-  // The page when it is ready ({bitmap}, none when it could not be had), else null.
+  // The page when it is ready ({bitmap}; {failed} when it cannot be had), else null.
   function artPage(path) {
     const a = art[path] || fetchPage(path);
-    if (a.done) return a;
+    if (a.bitmap || a.failed) return a;
     a.wanted = true;
     if (a.blob && !a.decoding) decode(a);
     return null;
   }
-  const isPage = (path) => path.startsWith("atlas/") && path.endsWith(".webp");
+  // After the first frame, the rest of the pages in the order the chain
+  // needs them, two at a time (a page the game asks for meanwhile goes ahead
+  // of the queue); then the offline copy, whose worker finds them fetched.
+  function fetchTheRest(pages) {
+    const queue = pages.map((p) => "/" + p);
+    const next = () => {
+      while (queue.length && art[queue[0]]) queue.shift();
+      return queue.length ? (art[queue[0]] || fetchPage(queue.shift())).loaded.then(next) : Promise.resolve();
+    };
+    return Promise.all([next(), next()]);
+  }
 
-  // The game's other files are fetched from the start too, and go into its
+  // The bundle of the game's data files and the fonts go into the game's
   // in-memory file system before main runs.
-  const files = fetch(cfg.root + "files.json").then((r) => r.json()).then((list) => {
-    if (cfg.art !== false) list.filter(isPage).forEach((p) => fetchPage("/" + p));
-    return Promise.all(list.filter((p) => !isPage(p)).map((path) => ({url: cfg.root + path, path: "/" + path})).concat(cfg.extra).map((f) =>
-      fetch(f.url).then((r) => {
-        if (!r.ok) throw new Error(f.url + ": " + r.status);
-        return r.arrayBuffer();
-      }).then((buf) => ({path: f.path, bytes: new Uint8Array(buf)}))));
+  const data = fetch(cfg.root + "data.json").then((r) => {
+    if (!r.ok) throw new Error(r.url + ": " + r.status);
+    return r.json();
   });
+  const files = data.then((bundle) => Promise.all(bundle.fetch.map((path) => ({url: cfg.root + path, path: "/" + path})).concat(cfg.extra).map((f) =>
+    fetch(f.url).then((r) => {
+      if (!r.ok) throw new Error(f.url + ": " + r.status);
+      return r.arrayBuffer();
+    }).then((buf) => ({path: f.path, bytes: new Uint8Array(buf)})))).then((all) => ({bundle, all})));
   function loadFiles() {
     Module.addRunDependency("files");
-    files.then((all) => {
+    files.then(({bundle, all}) => {
       const write = (path, bytes) => {
         Module.FS.mkdirTree(path.slice(0, path.lastIndexOf("/")));
         Module.FS.writeFile(path, bytes);
       };
+      for (const [path, text] of Object.entries(bundle.files)) write("/" + path, text);
       for (const f of all) write(f.path, f.bytes);
       // The loader checks that every art key a scene names has its source.
       // The page carries only the atlas cooked from those sources (the cook
       // fails on a missing one), so each cooked key stands for its source.
-      const atlas = JSON.parse(new TextDecoder().decode(Module.FS.readFile("/atlas/index.json")));
+      const atlas = JSON.parse(bundle.files["atlas/index.json"]);
       for (const key of Object.keys(atlas.sprites)) write("/assets/art/" + key + ".svg", "");
       Module.removeRunDependency("files");
     }, failed);
   }
+  let offline = () => {};
 
   // Sound: the browser takes a moment to make its audio context (70 ms in a
   // fresh browser here), so it is made ahead, just after the first frame
@@ -127,6 +141,7 @@
       performance.mark("first-frame");
       document.getElementById("loading").hidden = true;
       setTimeout(makeAudio, 0);
+      if (cfg.art !== false) data.then((bundle) => fetchTheRest(bundle.pages)).then(() => offline());
     },
     // The game has ended (its leaving choice) and drawn its goodbye.
     onGoodbye: () => {
@@ -194,6 +209,8 @@
     if (guarded) history.back();
   };
 
+  // The offline copy is made once every file has come (its worker fetches
+  // them all again at once, which would slow the first frame on a slow network).
   if ("serviceWorker" in navigator && q.get("offline") !== "off")
-    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("tinyhands: no offline copy: " + e.message));
+    offline = () => navigator.serviceWorker.register("sw.js").catch((e) => console.warn("tinyhands: no offline copy: " + e.message));
 })();
