@@ -58,9 +58,6 @@ struct Tally {
 
 // A fresh launch on the menu, played until it leaves build index `scene`.
 bool play(const th::Registry& reg, int scene, Tally& t) {
-    GameManager::resetForNewLaunch();
-    TsAdsManager::resetForNewLaunch();
-    BgSoundController::resetForNewLaunch();
     autoplay::setClosing(autoplay::Closing::Replay);
     th::Harness::Options o;
     o.scene = 0;

@@ -13,8 +13,19 @@
 
 namespace th {
 
+namespace {
+std::vector<Engine*> gAlive;     // in the order they were made
+Engine* gFraming = nullptr;      // the engine inside frame(), if any
+}  // namespace
+
+Engine* Engine::current() {
+    if (gFraming) return gFraming;
+    return gAlive.empty() ? nullptr : gAlive.back();
+}
+
 Engine::Engine(const Registry& registry, EngineConfig config)
     : registry_(registry), config_(std::move(config)), random_(config_.seed) {
+    gAlive.push_back(this);
     core_ = std::make_unique<EngineCore>(*this);
     log_.strict = config_.strict;
     tweens_ = std::make_unique<Tweens>(*this);
@@ -43,8 +54,16 @@ bool Engine::setLanguage(std::string_view code) {
 
 Engine::~Engine() {
     log_.strict = false;
+    // Behaviours told of the end, or going with their objects, may still use
+    // the launch's values: this engine's, whatever others are alive. So the
+    // objects go first, while this is the current engine.
+    Engine* outer = gFraming == this ? nullptr : gFraming;
+    gFraming = this;
     core_->shutdown();
-    for (auto& fn : atShutdown_) fn();
+    core_.reset();
+    launchValues_.clear();
+    gFraming = outer;
+    std::erase(gAlive, this);
 }
 
 void EngineCore::shutdown() {
@@ -391,6 +410,13 @@ void EngineCore::flushDead() {
 }
 
 void Engine::frame(float dt) {
+    // Inside its frame, this engine is the launch whatever others are alive
+    // (restored on the way out, a throw included).
+    struct Framing {
+        Engine* outer = gFraming;
+        explicit Framing(Engine* e) { gFraming = e; }
+        ~Framing() { gFraming = outer; }
+    } framing(this);
     dt_ = dt;
     time_ += double(dt);
     ++frames_;

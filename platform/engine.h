@@ -70,9 +70,13 @@ public:
     Triggers& triggers() { return *triggers_; }
     SceneLibrary& scenes() { return *scenes_; }
     const EngineConfig& config() const { return config_; }
-    // Runs `fn` as the engine is destroyed, so process-wide game state that
-    // remembers this engine can let go of it.
-    void atShutdown(std::function<void()> fn) { atShutdown_.push_back(std::move(fn)); }
+    // The game's values that outlive a scene (its process-wide fields, see
+    // per_launch.h), one per key: made on first use from T's default, owned by
+    // this engine and gone with it, so a new engine starts from nothing.
+    template <class T>
+    T& launchValue(const void* key);
+    // The engine of the launch: the one running a frame now, else the newest alive.
+    static Engine* current();
 
     // Clock. A backend calls frame() once a frame.
     double time() const { return time_; }
@@ -159,10 +163,19 @@ private:
     uint64_t loads_ = 0;
     bool paused_ = false;
     std::vector<std::pair<std::string, Vec2>> materials_;
-    std::vector<std::function<void()>> atShutdown_;
+    std::vector<std::pair<const void*, std::shared_ptr<void>>> launchValues_;
     // Last, so objects and behaviours go before the systems they use.
     std::unique_ptr<EngineCore> core_;
 };
+
+template <class T>
+T& Engine::launchValue(const void* key) {
+    for (auto& [k, v] : launchValues_)
+        if (k == key) return *static_cast<T*>(v.get());
+    auto made = std::make_shared<T>();
+    launchValues_.emplace_back(key, made);
+    return *made;
+}
 
 // Behaviour templates that need the engine.
 template <class T>

@@ -37,11 +37,8 @@ struct Chain : ::testing::Test {
     Chain() { registerGame(reg); }
     ~Chain() override {
         autoplay::setClosing(autoplay::Closing::Replay);
-        newLaunch();
     }
-    static void newLaunch() { menutest::forgetLaunch(); }
     std::unique_ptr<th::Harness> launch(uint64_t seed = 1, float maxStep = 0) {
-        newLaunch();
         th::Harness::Options o;
         o.scene = 0;
         o.seed = seed;

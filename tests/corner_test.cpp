@@ -63,7 +63,6 @@ protected:
 
     void launch(Settings s = {}, uint64_t seed = 1, int width = 1280, int height = 720) {
         registerGame(reg);
-        menutest::forgetLaunch();
         th::Harness::Options o;
         o.scene = -1;
         o.seed = seed;
@@ -78,7 +77,6 @@ protected:
     void TearDown() override {
         if (h) h->engine().setAudio(nullptr);
         h.reset();
-        menutest::forgetLaunch();
     }
     th::Engine& e() { return h->engine(); }
     GrownUps& corner() { return *GrownUps::of(e()); }
@@ -189,7 +187,6 @@ TEST_F(Corner, StoreLinksWaitForTheGate) {
     auto withoutGate = [&](bool installCorner) {
         th::Registry r;
         registerGame(r);
-        menutest::forgetLaunch();
         th::Harness::Options o;
         o.scene = -1;
         th::Harness g(r, o);

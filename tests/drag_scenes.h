@@ -30,7 +30,6 @@ protected:
     // Opens build index `scene` of the table [stand-in, s1, s2, stand-in].
     void open(int scene, uint64_t seed = 1) {
         h.reset();
-        menutest::forgetLaunch();
         std::string real = th::defaultAssetsDir() + "/scenes/";
         assets = std::make_unique<menutest::Assets>(std::vector<std::string>{
             menutest::kStandIn, menutest::readText(real + "s1.json"), menutest::readText(real + "s2.json"),

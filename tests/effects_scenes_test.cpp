@@ -30,7 +30,6 @@ struct MenuSun : ::testing::Test {
     }
     ~MenuSun() override {
         h.reset();
-        menutest::forgetLaunch();
     }
     th::Obj obj(const char* name) { return h->engine().find(name); }
     // A finger pressed at `from` and carried round the sun's middle to `to`.

@@ -7,6 +7,7 @@
 #include "expect_near.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
+#include "platform/per_launch.h"
 #include "platform/scene_loader.h"
 #include "support/probe.h"
 
@@ -349,3 +350,24 @@ TEST_F(Core, ScriptDumpShowsTheState) {
 }
 
 }  // namespace
+
+namespace {
+// A process-wide field as the game declares one (GameManager's instance).
+th::PerLaunch<int> gLaunchCount;
+}  // namespace
+
+TEST(LaunchValues, EachEngineHoldsItsOwnAndANewOneStartsFromTheDefault) {
+    th::Registry reg;
+    auto first = std::make_unique<th::Engine>(reg, th::EngineConfig{});
+    gLaunchCount = 5;
+    {
+        th::Engine second(reg, th::EngineConfig{});
+        EXPECT_EQ(gLaunchCount.get(), 0) << "the newest engine is the launch, and starts from the default";
+        gLaunchCount = 7;
+    }
+    EXPECT_EQ(gLaunchCount.get(), 5) << "the first engine kept its own";
+    first.reset();
+    EXPECT_EQ(gLaunchCount.get(), 0) << "with no engine, the field's own value stands in";
+    th::Engine again(reg, th::EngineConfig{});
+    EXPECT_EQ(gLaunchCount.get(), 0);
+}

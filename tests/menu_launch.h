@@ -101,18 +101,9 @@ private:
     std::filesystem::path dir_;
 };
 
-// The process-wide game state, music and advert manager as a new launch finds
-// them: nothing yet.
-inline void forgetLaunch() {
-    GameManager::resetForNewLaunch();
-    TsAdsManager::resetForNewLaunch();
-    BgSoundController::resetForNewLaunch();
-}
-
 // Harness options for a new launch straight onto the real menu, on a screen of
 // w x h pixels.
 inline th::Harness::Options freshMenu(int w = 1280, int h = 720) {
-    forgetLaunch();
     th::Harness::Options o;
     o.scene = 0;
     o.width = w;
@@ -136,7 +127,6 @@ protected:
     // assets folder; otherwise a folder whose build table holds those scenes.
     void launch(const std::vector<std::string>& scenes = {}, uint64_t seed = 1) {
         h.reset();
-        forgetLaunch();
         assets = scenes.empty() ? nullptr : std::make_unique<Assets>(scenes);
         th::Harness::Options o;
         o.scene = -1;
@@ -151,7 +141,6 @@ protected:
     }
     ~Launch() override {
         h.reset();
-        forgetLaunch();
     }
 
     th::Engine& e() { return h->engine(); }

@@ -36,24 +36,20 @@ protected:
     std::unique_ptr<th::Harness> h;
 
     MiniGame() { registerGame(reg); }
-    ~MiniGame() override {
-        h.reset();
-        GameManager::resetForNewLaunch();
-    }
+    ~MiniGame() override { h.reset(); }
 
-    // A fresh launch, the game state as given, then the mini game's first
-    // frame (its start has run).
+    // A fresh launch (its own game state), the game state as given, then the
+    // mini game's first frame (its start has run).
     void open(Start s = {}, uint64_t seed = 1) {
         h.reset();
-        menutest::forgetLaunch();
-        auto& gm = GameManager::Instance();
-        gm.tryy = s.tryy;
-        gm.save = s.save;
-        gm.kill = s.kill;
         th::Harness::Options o;
         o.scene = 4;
         o.seed = seed;
         h = std::make_unique<th::Harness>(reg, o);
+        auto& gm = GameManager::Instance();
+        gm.tryy = s.tryy;
+        gm.save = s.save;
+        gm.kill = s.kill;
         h->frames(1);
     }
 

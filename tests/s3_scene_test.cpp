@@ -35,15 +35,12 @@ protected:
     FishTank() { registerGame(reg); }
     ~FishTank() override {
         h.reset();
-        forget();
     }
-    static void forget() { menutest::forgetLaunch(); }
 
     // A fresh launch straight into the scene, or through the main menu first
     // (so the advert manager of the launch is up).
     void open(bool viaMenu = false, uint64_t seed = 1) {
         h.reset();
-        forget();
         th::Harness::Options o;
         o.scene = -1;
         o.seed = seed;

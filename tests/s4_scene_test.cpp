@@ -56,7 +56,6 @@ protected:
     // can be seen to load index 6 whatever state that scene is in.
     void open(const std::string& sceneText = realScene()) {
         h.reset();
-        menutest::forgetLaunch();
         std::vector<std::string> table(8, menutest::kStandIn);
         table[5] = sceneText;
         assets = std::make_unique<menutest::Assets>(table);

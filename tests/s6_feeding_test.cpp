@@ -79,7 +79,6 @@ struct Feeding : ::testing::Test {
 
     Feeding() {
         registerGame(reg);
-        TsAdsManager::resetForNewLaunch();
         th::Harness::Options o;
         o.scene = -1;
         h = std::make_unique<th::Harness>(reg, o);
@@ -92,7 +91,6 @@ struct Feeding : ::testing::Test {
     }
     ~Feeding() override {
         h.reset();
-        TsAdsManager::resetForNewLaunch();
     }
 
     th::Engine& e() { return h->engine(); }

@@ -169,7 +169,6 @@ protected:
     ScreenShapes() { registerGame(reg); }
     ~ScreenShapes() override {
         autoplay::setClosing(autoplay::Closing::Replay);
-        menutest::forgetLaunch();
     }
 };
 
@@ -178,7 +177,6 @@ TEST_F(ScreenShapes, EverySceneFitsEveryShape) {
     for (const Shape& shape : kShapes) {
         for (const Play& run : kPlays) {
             SCOPED_TRACE(testing::Message() << shape.name << " scene " << run.scene);
-            menutest::forgetLaunch();
             th::Harness::Options o;
             o.scene = -1;
             o.width = shape.w;

@@ -270,8 +270,9 @@ TEST_F(Services, ShowAndHideBeforeTheFirstStartAreLoggedNoOps) {
 TEST_F(Services, StaticOperationsAreSafeWhenTheLaunchsEngineIsGone) {
     launch();
     h->frames(1);
-    h.reset();  // the engine goes; the process-wide fields stay
     EXPECT_TRUE(TsAdsManager::FirstTimeFlag);
+    h.reset();  // the launch's engine goes, and its fields with it
+    EXPECT_FALSE(TsAdsManager::FirstTimeFlag);
     testing::internal::CaptureStderr();
     TsAdsManager::ShowInterstitial();
     TsAdsManager::ShowVideoAd();

@@ -348,7 +348,6 @@ TEST(SoundBackend, TheMenusFirstFrameIsShownBeforeAnySoundIsMade) {
         EXPECT_GE(audio.channelOf(music.data()->sound->voice), 0) << "the menu's music plays";
         EXPECT_EQ(audio.madeInOrder().front(), "music");
     }
-    menutest::forgetLaunch();
 }
 
 }  // namespace

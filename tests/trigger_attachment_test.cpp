@@ -28,17 +28,14 @@ protected:
     std::unique_ptr<th::Harness> h;
 
     Attachment() { registerGame(reg); }
-    ~Attachment() override {
-        h.reset();
-        GameManager::resetForNewLaunch();
-    }
+    ~Attachment() override { h.reset(); }
+    // A fresh launch (its own game state) straight into the scene.
     void open(int scene, int tryy = 0) {
         h.reset();
-        menutest::forgetLaunch();
-        GameManager::Instance().tryy = tryy;
         th::Harness::Options o;
         o.scene = scene;
         h = std::make_unique<th::Harness>(reg, o);
+        GameManager::Instance().tryy = tryy;  // before the scene's first start
         h->frames(1);
     }
     th::Engine& e() { return h->engine(); }

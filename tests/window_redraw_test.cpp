@@ -17,7 +17,6 @@ struct Size {
 // Plays `frames` frames of the scene and compares the two drawings after each.
 void playAndCompare(int scene, Size size, int frames) {
     SCOPED_TRACE("scene " + std::to_string(scene) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
-    menutest::forgetLaunch();
     th::Registry reg;
     registerGame(reg);
     th::Harness::Options o;

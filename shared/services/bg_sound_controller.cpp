@@ -1,14 +1,15 @@
 #include "shared/services/bg_sound_controller.h"
 
-BgSoundController* BgSoundController::instance = nullptr;
+th::PerLaunch<BgSoundController*> BgSoundController::instance;
 
 BgSoundController::~BgSoundController() {
     // A registered music object that is gone counts as absent.
-    if (instance == this) instance = nullptr;
+    if (instance.get() == this) instance = nullptr;
 }
 
 void BgSoundController::awake() {
-    if (instance && instance != this && instance->object().alive()) {
+    BgSoundController* first = instance;
+    if (first && first != this && first->object().alive()) {
         object().destroy();  // the copy and its music go; the first keeps playing
         return;
     }

@@ -3,20 +3,17 @@
 // across every scene load; a later copy (the menu loaded again) removes itself
 // at once, so the music never restarts or stutters.
 #include "platform/behaviour.h"
+#include "platform/per_launch.h"
 
 class BgSoundController : public th::Behaviour {
 public:
     ~BgSoundController() override;
 
     // The registered music object, or none.
-    static BgSoundController* Instance() { return instance; }
+    static BgSoundController* Instance() { return instance.get(); }
 
     void awake() override;
 
-    // Test-only: forgets the registered music object, as a fresh launch would.
-    // The game never calls it.
-    static void resetForNewLaunch() { instance = nullptr; }
-
 private:
-    static BgSoundController* instance;
+    static th::PerLaunch<BgSoundController*> instance;  // held by the launch's engine
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The one process-wide game state: what one scene hands to another across a
 // scene load. Nothing here is ever written to the device.
-#include <memory>
 #include <string>
+
+#include "platform/per_launch.h"
 
 class GameManager {
 public:
@@ -13,13 +14,10 @@ public:
     int m = 0;         // 1 once the current mini-game turn is saved
     int tryy = 0;      // 1 once the mini game has started since launch
 
-    // Made on first use, then the same object until the process ends.
-    static GameManager& Instance();
-
-    // Test-only: forgets the state, as a fresh launch of the app would start.
-    // The game never calls it.
-    static void resetForNewLaunch();
+    // Made on first use, then the same object for the whole launch (its
+    // engine holds it, so a new engine starts from zero).
+    static GameManager& Instance() { return instance.get(); }
 
 private:
-    static std::unique_ptr<GameManager> instance;
+    static th::PerLaunch<GameManager> instance;
 };

@@ -4,15 +4,15 @@
 
 #include "platform/engine.h"
 
-std::string TsAdsManager::AMBannerLoc;
-std::string TsAdsManager::AMInterstitialLoc;
-std::string TsAdsManager::AndroidVideoIDLoc;
-std::string TsAdsManager::GooglePackageLoc;
-std::string TsAdsManager::BannerPosLoc;
-std::string TsAdsManager::AccountNameLoc;
-bool TsAdsManager::FirstTimeFlag = false;
-int TsAdsManager::banner = 0;
-int TsAdsManager::interstitial = 0;
+th::PerLaunch<std::string> TsAdsManager::AMBannerLoc;
+th::PerLaunch<std::string> TsAdsManager::AMInterstitialLoc;
+th::PerLaunch<std::string> TsAdsManager::AndroidVideoIDLoc;
+th::PerLaunch<std::string> TsAdsManager::GooglePackageLoc;
+th::PerLaunch<std::string> TsAdsManager::BannerPosLoc;
+th::PerLaunch<std::string> TsAdsManager::AccountNameLoc;
+th::PerLaunch<bool> TsAdsManager::FirstTimeFlag;
+th::PerLaunch<int> TsAdsManager::banner;
+th::PerLaunch<int> TsAdsManager::interstitial;
 
 namespace {
 
@@ -32,20 +32,14 @@ constexpr Account kAccounts[] = {
     {AccountName::Pinwheelo, "Pinwheelo", "market://search?q=pub:Pinwheelo"},
 };
 
-// The engine of this launch: the process-wide operations have no object of
-// their own to ask. Cleared when that engine goes away.
-th::Engine* gEngine = nullptr;
+// The engine of this launch, once an advert manager was made in it: the
+// process-wide operations have no object of their own to ask.
+th::PerLaunch<th::Engine*> gEngine;
 
-void remember(th::Engine& e) {
-    if (gEngine == &e) return;
-    gEngine = &e;
-    e.atShutdown([gone = &e] {
-        if (gEngine == gone) gEngine = nullptr;
-    });
-}
+void remember(th::Engine& e) { gEngine = &e; }
 
 th::Services* services(const char* op) {
-    if (gEngine) return &gEngine->services();
+    if (gEngine.get()) return &gEngine.get()->services();
     std::fprintf(stderr, "tinyhands: adverts: %s with no advert manager in this launch; nothing done\n", op);
     return nullptr;
 }
@@ -53,9 +47,10 @@ th::Services* services(const char* op) {
 // Show and hide act on the handles of the first start; before it they are
 // logged no-ops.
 th::Services* afterFirstStart(const char* op) {
-    if (!gEngine) return services(op);
-    if (TsAdsManager::FirstTimeFlag) return &gEngine->services();
-    gEngine->log().warn(std::string("adverts: ") + op + " before the advert manager started; nothing done");
+    th::Engine* e = gEngine;
+    if (!e) return services(op);
+    if (TsAdsManager::FirstTimeFlag) return &e->services();
+    e->log().warn(std::string("adverts: ") + op + " before the advert manager started; nothing done");
     return nullptr;
 }
 
@@ -80,7 +75,7 @@ const char* TsAdsManager::accountIdentifier(AccountName a) {
 }
 
 void TsAdsManager::awake() {
-    if (!gEngine) remember(engine());
+    if (!gEngine.get()) remember(engine());
 }
 
 void TsAdsManager::start() {
@@ -146,7 +141,7 @@ void TsAdsManager::HideBanner() {
 }
 
 void TsAdsManager::RateUs() {
-    if (auto* s = services("RateUs")) s->openUrl("market://details?id=" + GooglePackageLoc);
+    if (auto* s = services("RateUs")) s->openUrl("market://details?id=" + GooglePackageLoc.get());
 }
 
 void TsAdsManager::LoadMoreFun() {
@@ -160,16 +155,3 @@ void TsAdsManager::LoadMoreFun() {
 }
 
 void TsAdsManager::rateus() { RateUs(); }
-
-void TsAdsManager::resetForNewLaunch() {
-    AMBannerLoc.clear();
-    AMInterstitialLoc.clear();
-    AndroidVideoIDLoc.clear();
-    GooglePackageLoc.clear();
-    BannerPosLoc.clear();
-    AccountNameLoc.clear();
-    FirstTimeFlag = false;
-    banner = 0;
-    interstitial = 0;
-    gEngine = nullptr;
-}

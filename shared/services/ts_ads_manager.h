@@ -5,13 +5,15 @@
 // the video SDK. Every scene afterwards uses the static operations.
 //
 // The static operations reach the engine of the launch through the first
-// TsAdsManager made in it (recorded when it is created). Show and hide calls
+// TsAdsManager made in it (recorded when it is created). The process-wide
+// fields are held by the launch's engine (platform/per_launch.h). Show and hide calls
 // made before the first start have nothing to show: they are logged and do
 // nothing. With no advert manager in the launch at all there is no engine to
 // reach, and every static operation only says so on stderr.
 #include <string>
 
 #include "platform/behaviour.h"
+#include "platform/per_launch.h"
 #include "platform/services.h"
 
 namespace th {
@@ -40,16 +42,16 @@ public:
     AMPosition BannerPosition = AMPosition::Top;
     AccountName GameAccount = AccountName::MapleLarkWorks;
 
-    // Process-wide, empty or false at launch.
-    static std::string AMBannerLoc;
-    static std::string AMInterstitialLoc;
-    static std::string AndroidVideoIDLoc;
-    static std::string GooglePackageLoc;
-    static std::string BannerPosLoc;
-    static std::string AccountNameLoc;
-    static bool FirstTimeFlag;
-    static int banner;        // advert handle, 0 = none
-    static int interstitial;  // the interstitial created last, 0 = none
+    // Process-wide, empty or false at launch (each launch's engine holds them).
+    static th::PerLaunch<std::string> AMBannerLoc;
+    static th::PerLaunch<std::string> AMInterstitialLoc;
+    static th::PerLaunch<std::string> AndroidVideoIDLoc;
+    static th::PerLaunch<std::string> GooglePackageLoc;
+    static th::PerLaunch<std::string> BannerPosLoc;
+    static th::PerLaunch<std::string> AccountNameLoc;
+    static th::PerLaunch<bool> FirstTimeFlag;
+    static th::PerLaunch<int> banner;        // advert handle, 0 = none
+    static th::PerLaunch<int> interstitial;  // the interstitial created last, 0 = none
 
     static void describe(th::ClassBuilder<TsAdsManager>& c);
 
@@ -68,10 +70,6 @@ public:
 
     // The account table: the identifier and the store search opened for it.
     static const char* accountIdentifier(AccountName a);
-
-    // Test-only: forgets every process-wide field and the engine, as a fresh
-    // launch of the app would start. The game never calls it.
-    static void resetForNewLaunch();
 
 private:
     static void InitializeBanner();
