@@ -70,6 +70,12 @@ void AppLoop::event(const AppEvent& e) {
             if (covered()) parts_.adverts->tap();
             else in.backReleased();
             break;
+        // A switch press is a tap to a card, as Back is.
+        case K::KeyDown:
+            if (covered()) parts_.adverts->tap();
+            else in.keyDown(e.key);
+            break;
+        case K::KeyUp: in.keyUp(e.key); break;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "engine.h"
+#include "input/keys.h"
 #include "math.h"
 #include "services.h"
 
@@ -27,6 +28,8 @@ struct AppEvent {
         PointerUp,
         PointerCancel,  // the system took the gesture away: a release at the last point
         Back,           // the device's Back key (Escape on a desktop), on release
+        KeyDown,        // `key` went down (a repeat while held is not sent)
+        KeyUp,
         FocusLost,      // also minimised or hidden
         FocusGained,
         Resize,         // the viewport is now `width` x `height` pixels
@@ -36,6 +39,7 @@ struct AppEvent {
     int finger = 0;  // Input::kMouse for the mouse; a touch: a small id, the same from down to up
     Vec2 point;
     int width = 0, height = 0;
+    Key key = Key::Space;
 };
 
 // Sound as the loop drives it (the engine plays and stops voices through the

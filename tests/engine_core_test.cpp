@@ -333,6 +333,9 @@ TEST_F(Core, ScriptDumpShowsTheState) {
         {"autoplay 9", "line 1: no scene at build index 9"},
         {"autoplay 0 1e30", "line 1: expected seconds from 0 to 100000, found '1e30'"},
         {"autoplay 0 -1", "line 1: expected seconds from 0 to 100000, found '-1'"},
+        {"key escape", "line 1: expected space, enter, tab, left, right, up or down, found 'escape'"},
+        {"hold space", "line 1: usage: hold KEY SECONDS"},
+        {"hold space 1e9", "line 1: expected seconds from 0 to 100000"},
         // The script's words reach the error line escaped and cut.
         {"\a\x1b[2J", "line 1: unknown command '\\u0007\\u001b[2J'"},
         {"tap " + std::string(200, 'n'), "line 1: strict mode: scene 'one': no object named '" + std::string(80, 'n') + "...'"},

@@ -175,6 +175,60 @@ TEST_F(Pointer, BackKeyIsReportedInItsFrame) {
     EXPECT_EQ(w->frames, (std::vector<uint64_t>{2}));
 }
 
+TEST_F(Pointer, AKeyIsOnePressHoweverLongItIsHeldAndHowOftenItRepeats) {
+    using th::Key;
+    auto& in = e().input();
+    struct Seen {
+        bool pressed, held, released;
+        bool operator==(const Seen&) const = default;
+    };
+    auto frame = [&] {
+        h->frames(1);
+        return Seen{in.keyPressed(Key::Space), in.keyHeld(Key::Space), in.keyReleased(Key::Space)};
+    };
+    in.keyDown(Key::Space);
+    EXPECT_EQ(frame(), (Seen{true, true, false}));
+    in.keyDown(Key::Space);  // the system's repeat
+    EXPECT_EQ(frame(), (Seen{false, true, false}));
+    EXPECT_EQ(frame(), (Seen{false, true, false}));
+    in.keyUp(Key::Space);
+    EXPECT_EQ(frame(), (Seen{false, false, true}));
+    in.keyUp(Key::Space);  // a stray lift
+    EXPECT_EQ(frame(), (Seen{false, false, false}));
+    // Down and up in one frame is still a press.
+    in.keyDown(Key::Space);
+    in.keyUp(Key::Space);
+    EXPECT_EQ(frame(), (Seen{true, false, true}));
+    EXPECT_FALSE(in.keyPressed(Key::Enter));
+}
+
+TEST_F(Pointer, DivertedTouchesReachNoObjectButThePlayersFingerStillDoes) {
+    piece("a", 0, 0, 1);
+    h->frames(1);
+    take();
+    auto& in = e().input();
+    in.setDiverted(true);
+    h->press({0, 0});
+    EXPECT_EQ(in.divertedTouches().size(), 1u);
+    EXPECT_TRUE(in.divertedTouches()[0].down);
+    h->fingerDown(7, {3, 0});  // a palm beside it: no second tap
+    EXPECT_TRUE(in.divertedTouches().empty());
+    h->fingerUp(7, {3, 0});
+    h->release();
+    EXPECT_EQ(in.divertedTouches().size(), 1u);
+    EXPECT_FALSE(in.divertedTouches()[0].down);
+    EXPECT_EQ(take(), V{});
+    in.pointerDown(th::Input::kPlayer, screen({0, 0}));
+    h->frames(1);
+    in.pointerUp(th::Input::kPlayer, screen({0, 0}));
+    h->frames(1);
+    EXPECT_EQ(take(), (V{"a:down", "a:up"}));
+    in.setDiverted(false);
+    h->press({0, 0});
+    h->release();
+    EXPECT_EQ(take(), (V{"a:down", "a:up"}));
+}
+
 TEST_F(Pointer, ScreenAndWorldConvertThroughTheCamera) {
     const th::Camera& cam = e().input().camera();
     EXPECT_NEAR(cam.viewWidth(), 6.4f * 16 / 9, 1e-4);

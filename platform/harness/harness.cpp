@@ -135,6 +135,14 @@ void Harness::back() {
     frames(1);
 }
 
+void Harness::key(Key k, float heldSeconds) {
+    engine_->input().keyDown(k);
+    frames(1);
+    if (heldSeconds > 0) wait(heldSeconds);
+    engine_->input().keyUp(k);
+    frames(1);
+}
+
 void Harness::fingerDown(int finger, Vec2 world) {
     engine_->input().pointerDown(finger, toScreen(world));
     frames(1);
@@ -206,6 +214,7 @@ std::string dumpState(Engine& e) {
                {"colliders", e.triggers().colliderCount()}}},
              {"objects", objects},
              {"volumes", {{"music", round6(e.musicVolume())}, {"sounds", round6(e.soundsVolume())}}},
+             {"highlight", e.input().highlight() ? json(e.input().highlight().name()) : json(nullptr)},
              {"calls", calls},
              {"log", log}};
     return out.dump();
@@ -295,6 +304,18 @@ void Harness::runScript(const std::string& text, std::ostream& out) {
             } else if (cmd == "back") {
                 need(1, 1, "back");
                 back();
+            } else if (cmd == "key" || cmd == "hold") {
+                bool hold = cmd == "hold";
+                if (hold) need(3, 3, "hold KEY SECONDS");
+                else need(2, 2, "key KEY");
+                static constexpr std::pair<const char*, Key> kKeys[] = {
+                    {"space", Key::Space}, {"enter", Key::Enter}, {"tab", Key::Tab}, {"left", Key::Left},
+                    {"right", Key::Right}, {"up", Key::Up},       {"down", Key::Down}};
+                const Key* k = nullptr;
+                for (auto& [name, value] : kKeys)
+                    if (w[1] == name) k = &value;
+                if (!k) throw ScriptError(n, "expected space, enter, tab, left, right, up or down, found '" + shownName(w[1]) + "'");
+                key(*k, hold ? seconds(w[2]) : 0);
             } else if (cmd == "load") {
                 need(2, 2, "load N");
                 load(toInt(w[1], n, "a build index", 0, 1000));
@@ -313,7 +334,7 @@ void Harness::runScript(const std::string& text, std::ostream& out) {
                                              (w.size() > 2 ? w[2] : std::string("600")) + " s of game time");
             } else {
                 throw ScriptError(n, "unknown command '" + shownName(cmd) +
-                                         "' (wait, frames, press, move, release, tap, drag, back, load, dump, autoplay)");
+                                         "' (wait, frames, press, move, release, tap, drag, back, key, hold, load, dump, autoplay)");
             }
         } catch (const ScriptError&) {
             throw;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../engine.h"
+#include "../input/keys.h"
 
 namespace th {
 
@@ -63,6 +64,8 @@ public:
     void drag(const std::string& name, Vec2 world, int frames = 10);
     void dragTo(const std::string& name, const std::string& other, int frames = 10);
     void back();
+    // A key (a switch) down for one frame, or held that long, then up.
+    void key(Key k, float heldSeconds = 0);
     // A second finger (ignored by the game), for tests and the monkey.
     void fingerDown(int finger, Vec2 world);
     void fingerUp(int finger, Vec2 world);

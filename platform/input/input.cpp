@@ -37,6 +37,8 @@ void Input::pointerMove(int finger, Vec2 s) { queue_.push_back({Event::Move, fin
 void Input::pointerUp(int finger, Vec2 s) { queue_.push_back({Event::Up, finger, s}); }
 void Input::pointerCancel() { queue_.push_back({Event::Cancel, 0, {}}); }
 void Input::backReleased() { queue_.push_back({Event::Back, 0, {}}); }
+void Input::keyDown(Key k) { queue_.push_back({Event::KeyDown, 0, {}, k}); }
+void Input::keyUp(Key k) { queue_.push_back({Event::KeyUp, 0, {}, k}); }
 
 void Input::clear() {
     held_ = {};
@@ -118,12 +120,35 @@ void Input::release(Vec2 pos) {
     }
 }
 
+// A diverted touch is kept for the player and goes no further. Only a finger
+// that comes down alone counts: a second finger or a resting palm does not.
+bool Input::divert(const Event& ev) {
+    if (ev.finger == kPlayer || ev.type == Event::Back || ev.type == Event::KeyDown || ev.type == Event::KeyUp)
+        return false;
+    auto down = std::find(divertedDown_.begin(), divertedDown_.end(), ev.finger);
+    bool wasDown = down != divertedDown_.end();
+    if (ev.type == Event::Down && !wasDown) {
+        if (divertedDown_.empty()) touches_.push_back({true, ev.pos});
+        divertedDown_.push_back(ev.finger);
+    } else if (ev.type == Event::Up && wasDown) {
+        divertedDown_.erase(down);
+        touches_.push_back({false, ev.pos});
+    } else if (ev.type == Event::Cancel) {
+        divertedDown_.clear();
+    }
+    return true;
+}
+
 void Input::dispatch() {
     backThisFrame_ = false;
+    pressed_ = released_ = 0;
+    touches_.clear();
+    if (!diverted_) divertedDown_.clear();
     bool pressed = false, released = false;
     auto events = std::move(queue_);
     queue_.clear();
     for (auto& ev : events) {
+        if (diverted_ && divert(ev)) continue;
         switch (ev.type) {
             case Event::Down:
                 if (owned_) break;  // a second finger or a palm never takes over
@@ -150,6 +175,14 @@ void Input::dispatch() {
                 release(pointer_);
                 break;
             case Event::Back: backThisFrame_ = true; break;
+            case Event::KeyDown:
+                if (!keyHeld(ev.key)) pressed_ |= 1u << int(ev.key);
+                down_ |= 1u << int(ev.key);
+                break;
+            case Event::KeyUp:
+                if (keyHeld(ev.key)) released_ |= 1u << int(ev.key);
+                down_ &= ~(1u << int(ev.key));
+                break;
         }
     }
     // Every frame between press and release the held object hears of the drag,

@@ -8,6 +8,7 @@
 
 #include "../math.h"
 #include "../object.h"
+#include "keys.h"
 
 namespace th {
 
@@ -45,6 +46,9 @@ struct Camera {
 class Input {
 public:
     static constexpr int kMouse = -1;
+    // The in-game players' own finger: it still drives the pointer while the
+    // child's touches are diverted to them.
+    static constexpr int kPlayer = -2;
     explicit Input(Engine& e) : engine_(e) {}
 
     Camera& camera() { return camera_; }
@@ -58,6 +62,8 @@ public:
     // with a release at the last known point.
     void pointerCancel();
     void backReleased();
+    void keyDown(Key k);  // a repeat while held is no new press
+    void keyUp(Key k);
 
     // Read by behaviours.
     Vec2 pointerScreen() const { return pointer_; }
@@ -69,16 +75,38 @@ public:
     // Topmost object with a collider under a screen point, or nothing.
     Obj pick(Vec2 screen);
 
+    // This frame's keys: went down, came up, and down now.
+    bool keyPressed(Key k) const { return keyBits(pressed_, k); }
+    bool keyReleased(Key k) const { return keyBits(released_, k); }
+    bool keyHeld(Key k) const { return keyBits(down_, k); }
+
+    // While diverted, the touches of every finger but kPlayer reach no object:
+    // they are kept, this frame's, for a player (tap-to-move, the switch).
+    struct Touch {
+        bool down;  // a finger came down (else one lifted)
+        Vec2 screen;
+    };
+    void setDiverted(bool on) { diverted_ = on; }
+    bool diverted() const { return diverted_; }
+    const std::vector<Touch>& divertedTouches() const { return touches_; }
+
+    // What a switch or the keyboard points at now (the dump names it).
+    void setHighlight(Obj o) { highlight_ = o; }
+    Obj highlight() const { return highlight_; }
+
     // The frame's input phase.
     void dispatch();
     void clear();  // on scene load
 
 private:
     struct Event {
-        enum Type { Down, Move, Up, Cancel, Back } type;
+        enum Type { Down, Move, Up, Cancel, Back, KeyDown, KeyUp } type;
         int finger;
         Vec2 pos;
+        Key key = Key::Space;
     };
+    static bool keyBits(unsigned bits, Key k) { return bits & (1u << int(k)); }
+    bool divert(const Event& ev);
     void press(Vec2 pos);
     void release(Vec2 pos);
     std::vector<Behaviour*> gestureTargets();
@@ -93,6 +121,11 @@ private:
     std::vector<std::pair<Behaviour*, uint32_t>> gesture_;  // behaviours told of the press
     bool buttonArmed_ = false;
     bool backThisFrame_ = false;
+    unsigned pressed_ = 0, released_ = 0, down_ = 0;  // one bit a key
+    bool diverted_ = false;
+    std::vector<Touch> touches_;
+    std::vector<int> divertedDown_;  // fingers down while diverted
+    Obj highlight_;
 };
 
 }  // namespace th

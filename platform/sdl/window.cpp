@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../app_loop.h"
@@ -38,6 +39,21 @@ extern "C" int shmget(key_t key, size_t size, int flags) noexcept {
 namespace th::sdl {
 
 namespace {
+
+// The keys a switch interface or a keyboard plays with.
+std::optional<Key> gameKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        default: return std::nullopt;
+    }
+}
 
 // An environment variable set while SDL starts, then put back as it was.
 class EnvWhileSdlStarts {
@@ -119,7 +135,9 @@ private:
         fullscreen_ = !fullscreen_;
         SDL_SetWindowFullscreen(win_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
-    void send(AppEvent::Kind k, int finger = 0, Vec2 p = {}) { loop_->event({k, finger, p, 0, 0}); }
+    void send(AppEvent::Kind k, int finger = 0, Vec2 p = {}, Key key = Key::Space) {
+        loop_->event({k, finger, p, 0, 0, key});
+    }
 
     Engine& engine_;
     const WindowOptions& opt_;
@@ -318,8 +336,11 @@ void SdlWindow::event(const SDL_Event& ev) {
             }
             else if (ev.key.keysym.sym == SDLK_F3)
                 debug_ = !debug_;
+            else if (auto k = gameKey(ev.key.keysym.sym))
+                send(K::KeyDown, 0, {}, *k);
             break;
         case SDL_KEYUP:
+            if (auto k = gameKey(ev.key.keysym.sym)) send(K::KeyUp, 0, {}, *k);
             if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK ||
                 ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
                 send(K::Back);

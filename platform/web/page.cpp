@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../app_loop.h"
@@ -110,7 +111,9 @@ struct Page : AppPresenter {
     Vec2 fromCss(double x, double y) const {
         return {float(x * ratio) - float(view.x), float(y * ratio) - float(view.y)};
     }
-    void send(AppEvent::Kind k, int finger = 0, Vec2 p = {}) { loop->event({k, finger, p, 0, 0}); }
+    void send(AppEvent::Kind k, int finger = 0, Vec2 p = {}, Key key = Key::Space) {
+        loop->event({k, finger, p, 0, 0, key});
+    }
     void present(Engine& e) override {
         painter->drawScene(e, view, targetW, targetH);
         ads.draw(*painter, view);
@@ -242,11 +245,29 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 
 void back() { gPage->send(AppEvent::Kind::Back); }
 
+// The keys a switch interface or a keyboard plays with.
+std::optional<Key> gameKey(const std::string& key) {
+    if (key == " ") return Key::Space;
+    if (key == "Enter") return Key::Enter;
+    if (key == "Tab") return Key::Tab;
+    if (key == "ArrowLeft") return Key::Left;
+    if (key == "ArrowRight") return Key::Right;
+    if (key == "ArrowUp") return Key::Up;
+    if (key == "ArrowDown") return Key::Down;
+    return std::nullopt;
+}
+
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     std::string key = e->key;
+    auto game = gameKey(key);
     if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
         if (key != "Escape") gPage->audio.unlock();
-        return EM_FALSE;
+        if (game && !e->repeat) gPage->send(AppEvent::Kind::KeyDown, 0, {}, *game);
+        return game ? EM_TRUE : EM_FALSE;  // Space does not scroll, Tab does not leave the game
+    }
+    if (game) {
+        gPage->send(AppEvent::Kind::KeyUp, 0, {}, *game);
+        return EM_TRUE;
     }
     if (key == "Escape" || key == "GoBack" || key == "BrowserBack") {
         back();
