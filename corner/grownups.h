@@ -18,6 +18,7 @@
 #include "corner/settings.h"
 #include "platform/behaviour.h"
 #include "platform/random.h"
+#include "shared/build_index.h"
 
 namespace th {
 class Engine;
@@ -35,8 +36,8 @@ std::string sceneFile(const std::string& assetsDir);
 class GrownUps : public th::Behaviour {
 public:
     // Editor values.
-    int menuScene = 0;
-    int breakScene = 8;
+    int menuScene = game::scene::kMenu;
+    int breakScene = game::scene::kBreak;
     float fadeSeconds = 5;   // the music's fade to silence on the break scene
     float margin = 0.45f;    // the icons' centre from the screen's corner
     float bandHeight = 0.6f; // the advert band, when it is at the bottom edge

@@ -5,6 +5,7 @@
 #include "platform/tween/tweens.h"
 #include "shared/tween_names.h"
 #include "shared/services/ts_ads_manager.h"
+#include "shared/build_index.h"
 
 using namespace tween_names;
 
@@ -69,7 +70,7 @@ void mainmenu::update() {
             return;
         }
         TsAdsManager::ShowInterstitial();
-        engine().loadScene(1);
+        engine().loadScene(game::scene::kTenPieces);
     }
 }
 

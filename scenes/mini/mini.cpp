@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/tween/tweens.h"
 #include "shared/services/game_manager.h"
+#include "shared/build_index.h"
 
 namespace game {
 
@@ -66,7 +67,7 @@ void mini::re() {
     again();
 }
 
-void mini::gonext() { engine().loadScene(5); }
+void mini::gonext() { engine().loadScene(scene::kBath); }
 
 void mini::showCounts() {
     auto& gm = GameManager::Instance();
@@ -122,7 +123,7 @@ void mini::countdown(float duration) {
                 ++gm.save;
             else
                 ++gm.kill;
-            engine().loadScene(4);
+            engine().loadScene(scene::kMini);
         }
     });
 }

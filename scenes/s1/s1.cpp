@@ -6,6 +6,7 @@
 #include "shared/tween_names.h"
 #include "s1_drag.h"
 #include "shared/services/ts_ads_manager.h"
+#include "shared/build_index.h"
 
 namespace game {
 
@@ -70,6 +71,6 @@ void s1::end() { playEndSound(*this); }
 // "next" slides back out of sight, past the widest (21:9) view.
 void s1::go1() { th::tween(moveTo(find("next")).x(9.4f).y(-2.47f).time(1).onComplete("", object())); }
 
-void s1::gonext() { engine().loadScene(2); }
+void s1::gonext() { engine().loadScene(scene::kLightAndWire); }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "platform/tween/tweens.h"
 #include "shared/tween_names.h"
 #include "s2_drag.h"
+#include "shared/build_index.h"
 
 namespace game {
 
@@ -83,6 +84,6 @@ void s2::update() {
 
 void s2::end() { celebrate(*this); }
 
-void s2::gonext() { engine().loadScene(3); }
+void s2::gonext() { engine().loadScene(scene::kFishTank); }
 
 }  // namespace game

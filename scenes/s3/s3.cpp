@@ -8,6 +8,7 @@
 #include "s3_drag.h"
 #include "shared/services/game_manager.h"
 #include "shared/services/ts_ads_manager.h"
+#include "shared/build_index.h"
 
 namespace game {
 
@@ -159,6 +160,6 @@ void s3::bin8() {
 
 void s3::end() { celebrate(*this); }
 
-void s3::gonext() { engine().loadScene(4); }
+void s3::gonext() { engine().loadScene(scene::kMini); }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "platform/tween/tweens.h"
 #include "shared/tween_names.h"
 #include "s4_drag.h"
+#include "shared/build_index.h"
 
 namespace game {
 
@@ -112,6 +113,6 @@ void s4::task10() {
 
 void s4::end() { celebrate(*this); }
 
-void s4::gonext() { engine().loadScene(6); }
+void s4::gonext() { engine().loadScene(scene::kRebuild); }
 
 }  // namespace game

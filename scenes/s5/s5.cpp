@@ -7,6 +7,7 @@
 #include "platform/tween/tweens.h"
 #include "shared/tween_names.h"
 #include "s5_drag.h"
+#include "shared/build_index.h"
 
 namespace game {
 
@@ -76,7 +77,7 @@ void s5::step2() {
 
 void s5::end() { celebrate(*this); }
 
-void s5::gonext() { engine().loadScene(7); }
+void s5::gonext() { engine().loadScene(scene::kFeeding); }
 
 void s5::go1() { th::tween(moveTo(find("next")).x(9.4f).y(-2.47f).time(1).onComplete("", object())); }
 

@@ -6,6 +6,7 @@
 #include "shared/tween_names.h"
 #include "s6_drag.h"
 #include "shared/services/ts_ads_manager.h"
+#include "shared/build_index.h"
 
 namespace game {
 
@@ -161,12 +162,12 @@ void s6::rateus() {
 
 void s6::l1() {
     find("click").playSound();
-    engine().loadScene(1);
+    engine().loadScene(scene::kTenPieces);
 }
 
 void s6::l0() {
     find("click").playSound();
-    engine().loadScene(0);
+    engine().loadScene(scene::kMenu);
 }
 
 }  // namespace game
