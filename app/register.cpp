@@ -27,5 +27,6 @@ void registerGame(th::Registry& registry) {
     registerEffects(registry);
     registerExample(registry);
     registerCorner(registry);
+    registerPlayers(registry);
     registry.add<th::ScreenCorner>("ScreenCorner");  // the engine's own
 }

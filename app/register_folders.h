@@ -20,3 +20,4 @@ void registerMini(th::Registry&);
 void registerEffects(th::Registry&);
 void registerExample(th::Registry&);  // scenes/example/: the template behaviour
 void registerCorner(th::Registry&);
+void registerPlayers(th::Registry&);

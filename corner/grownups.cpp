@@ -260,6 +260,32 @@ void GrownUps::kiosk() {
     showTiles();
 }
 
+// For a child who cannot drag: each tap steps the setting on.
+void GrownUps::tapToMove() {
+    click();
+    settings_.tapToMove = !settings_.tapToMove;
+    showTiles();
+}
+
+void GrownUps::switchAccess() {
+    click();
+    settings_.switches = (settings_.switches + 1) % 3;
+    showTiles();
+}
+
+void GrownUps::scanSpeed() {
+    click();
+    settings_.scanSeconds = settings_.scanSeconds >= kMaxScan ? kMinScan : settings_.scanSeconds + 1;
+    showTiles();
+}
+
+void GrownUps::turnClock() {
+    click();
+    using C = Settings::TurnClock;
+    settings_.turnClock = settings_.turnClock == C::Normal ? C::Half : settings_.turnClock == C::Half ? C::None : C::Normal;
+    showTiles();
+}
+
 void GrownUps::privacy() {
     click();
     find("corner_privacy").setActive(true);

@@ -59,6 +59,10 @@ public:
     void limit();
     void kiosk();
     void privacy();
+    void tapToMove();
+    void switchAccess();
+    void scanSpeed();
+    void turnClock();
     void language();  // the next language of the string tables
     void closePrivacy();
     void closePanel();

@@ -20,6 +20,27 @@ bool onOff(bool& field, const std::string& v) {
     return true;
 }
 
+bool switches(Settings& s, const std::string& v) {
+    if (v != "1" && v != "2") return false;
+    s.switches = v[0] - '0';
+    return true;
+}
+
+bool scan(Settings& s, const std::string& v) {
+    if (v.size() != 1 || v[0] < '0' + kMinScan || v[0] > '0' + kMaxScan) return false;
+    s.scanSeconds = v[0] - '0';
+    return true;
+}
+
+bool turnClock(Settings& s, const std::string& v) {
+    using C = Settings::TurnClock;
+    if (v == "normal") s.turnClock = C::Normal;
+    else if (v == "half") s.turnClock = C::Half;
+    else if (v == "none") s.turnClock = C::None;
+    else return false;
+    return true;
+}
+
 constexpr Option kOptions[] = {
     {"mute", nullptr, "no music and no sounds", [](Settings& s, const std::string&) {
          s.music = s.sounds = false;
@@ -41,11 +62,29 @@ constexpr Option kOptions[] = {
      }},
     {"parental-gate", "on|off", "off: store links open without the grown-ups' question",
      [](Settings& s, const std::string& v) { return onOff(s.gate, v); }},
+    {"tap-to-move", nullptr, "tap a thing, then its place, instead of dragging it",
+     [](Settings& s, const std::string&) {
+         s.tapToMove = true;
+         return true;
+     }},
+    {"switch", "1|2", "switch access: 1 (Space, Enter or a tap acts on the highlight), 2 (Tab or the arrows step, Space or Enter acts)",
+     switches},
+    {"scan", "SECONDS", "with one switch, each thing stays highlighted that long (1 to 5, default 2)", scan},
+    {"turn-clock", "normal|half|none", "the mini game's turn clock while a switch or tap-to-move is on", turnClock},
 };
 
 }  // namespace
 
 std::span<const Option> options() { return kOptions; }
+
+float turnPace(const Settings& s) {
+    if (!s.tapToMove && s.switches == 0) return 1;
+    switch (s.turnClock) {
+        case Settings::TurnClock::Half: return 0.5f;
+        case Settings::TurnClock::None: return 0;
+        default: return 1;
+    }
+}
 
 const Option* findOption(std::string_view name) {
     for (auto& o : kOptions)

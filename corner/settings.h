@@ -15,7 +15,16 @@ struct Settings {
     int limitMinutes = 0;  // play time before a break; 0: no limit
     bool kiosk = false;
     bool gate = true;  // an address for the system waits for a grown-up's answer
+    // For a child who cannot drag (players/in_game.h).
+    bool tapToMove = false;
+    int switches = 0;     // 0: none; 1 or 2 switches (or a keyboard)
+    int scanSeconds = 2;  // each thing highlighted this long with one switch, kMinScan to kMaxScan
+    enum class TurnClock { Normal, Half, None };
+    TurnClock turnClock = TurnClock::Normal;  // the mini game's, while a switch or tap-to-move is on
 };
+
+// How fast the mini game's turn clock runs: 1, 0.5, or 0 (it waits for the child).
+float turnPace(const Settings& s);
 
 struct Option {
     const char* name;   // "mute": --mute, ?mute
@@ -31,5 +40,6 @@ const Option* findOption(std::string_view name);
 // The limits the panel steps through, in minutes (0: none).
 inline constexpr int kLimitSteps[] = {0, 10, 20, 30};
 inline constexpr int kMaxLimitMinutes = 24 * 60;
+inline constexpr int kMinScan = 1, kMaxScan = 5;
 
 }  // namespace corner

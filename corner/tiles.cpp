@@ -31,6 +31,19 @@ constexpr Tile kTiles[] = {
      &GrownUps::limit},
     {"panel_kiosk", "corner/kiosk", [](const Settings& s) { return s.kiosk; },
      [](const Settings& s) { return onOff("corner.kiosk", s.kiosk); }, &GrownUps::kiosk},
+    {"panel_tapmove", "corner/tapmove", [](const Settings& s) { return s.tapToMove; },
+     [](const Settings& s) { return onOff("corner.tap_to_move", s.tapToMove); }, &GrownUps::tapToMove},
+    {"panel_switch", "corner/switch", [](const Settings& s) { return s.switches > 0; },
+     [](const Settings& s) { return th::tr("corner.switch_" + std::to_string(s.switches)); }, &GrownUps::switchAccess},
+    {"panel_scan", "corner/scan", nullptr,
+     [](const Settings& s) { return th::trWith("corner.scan_seconds", {{"n", std::to_string(s.scanSeconds)}}); },
+     &GrownUps::scanSpeed},
+    {"panel_clock", "corner/clock", [](const Settings& s) { return s.turnClock != Settings::TurnClock::None; },
+     [](const Settings& s) {
+         using C = Settings::TurnClock;
+         return th::tr(s.turnClock == C::Normal ? "corner.clock_normal" : s.turnClock == C::Half ? "corner.clock_half" : "corner.clock_none");
+     },
+     &GrownUps::turnClock},
     {"panel_privacy", "corner/privacy", nullptr, [](const Settings&) { return th::tr("corner.privacy"); },
      &GrownUps::privacy},
     // Its own name, so that a parent who cannot read the current one finds theirs.

@@ -14,11 +14,9 @@ namespace players {
 
 class Finger {
 public:
-    // The finger id the players press with; a diverted pointer (tap-to-move,
-    // the switch) still lets this one through.
-    static constexpr int kId = -2;
-
-    explicit Finger(th::Engine& e, int id = kId) : engine_(e), id_(id) {}
+    // `id`: the mouse's for the autoplayer (its transcript replays through the
+    // harness's pointer), Input::kPlayer for the in-game players.
+    explicit Finger(th::Engine& e, int id) : engine_(e), id_(id) {}
     bool idle() const { return steps_.empty(); }
     bool down() const { return down_; }
     void tap(th::Vec2 world);
@@ -29,6 +27,11 @@ public:
     void release();
     void back();
     void rest(int frames);
+    // Forgets what was planned, staying where it is, down or not.
+    void stop() {
+        steps_.clear();
+        pos_ = emitted_;
+    }
     // Forgets what was planned; a finger still down is lifted first.
     void clear() {
         steps_.clear();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "corner/grownups.h"
 #include "mini_drag.h"
 #include "platform/engine.h"
 #include "platform/tween/tweens.h"
@@ -107,7 +108,12 @@ void mini::addHolderTriggers(Obj except) {
 }
 
 void mini::countdown(float duration) {
-    wait(duration, [this] {
+    // With tap-to-move or a switch on, the grown-ups may slow the clock or stop
+    // it until the item is saved.
+    const corner::GrownUps* grownUps = corner::GrownUps::of(engine());
+    float pace = grownUps ? corner::turnPace(grownUps->settings()) : 1.0f;
+    if (pace <= 0 && GameManager::Instance().m != 1) return wait(0.1f, [this, duration] { countdown(duration); });
+    wait(pace > 0 ? duration / pace : duration, [this] {
         --i;
         count.label().text = std::to_string(i);
         if (i >= 2) countdown(0.6f);

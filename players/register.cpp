@@ -1,0 +1,4 @@
+#include "platform/behaviour.h"
+#include "players/in_game.h"
+
+void registerPlayers(th::Registry& registry) { registry.add<players::InGame>("InGame"); }
