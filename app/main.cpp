@@ -390,7 +390,8 @@ int headlessMode(const Options& o, const th::Registry& reg) {
     echoToStderr(h.engine().log(), false, o.verbose);
     h.autoplay = [](th::Harness& hh, int t, double m) { return autoplay::playUntil(hh, t, m); };
     std::string why;
-    if (!corner::install(h.engine(), o.corner, &why)) return err(why + "\n"), kBadScene;
+    // The harness asks the same questions every run, so that scripts can answer them.
+    if (!corner::install(h.engine(), o.corner, &why, o.seed)) return err(why + "\n"), kBadScene;
     try {
         h.load(o.scene);
     } catch (const std::runtime_error&) {

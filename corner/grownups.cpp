@@ -1,6 +1,7 @@
 #include "corner/grownups.h"
 
 #include <cmath>
+#include <random>
 #include <variant>
 
 #include "corner/tiles.h"
@@ -24,7 +25,7 @@ const char* forName(int f) { return f == 0 ? "panel" : f == 1 ? "home" : "url"; 
 
 std::string sceneFile(const std::string& assetsDir) { return assetsDir + "/scenes/corner.json"; }
 
-bool install(th::Engine& e, const Settings& settings, std::string* error) {
+bool install(th::Engine& e, const Settings& settings, std::string* error, std::optional<uint64_t> gateSeed) {
     auto parsed = th::parseSceneFile(sceneFile(e.config().assetsDir), e.config().assetsDir, e.registry());
     if (auto* err = std::get_if<th::SceneError>(&parsed)) {
         if (error) *error = err->message;
@@ -39,7 +40,7 @@ bool install(th::Engine& e, const Settings& settings, std::string* error) {
         if (error) *error = sceneFile(e.config().assetsDir) + ": no object \"corner\" with GrownUps";
         return false;
     }
-    g->configure(settings);
+    g->configure(settings, gateSeed);
     // The hooks look the corner up each time: a handle, never a pointer.
     e.services().setUrlGate([root, &e](const std::string& url) {
         if (auto* c = root.get<GrownUps>()) return c->askUrl(url);
@@ -58,6 +59,10 @@ void GrownUps::describe(th::ClassBuilder<GrownUps>& c) {
         .field("fadeSeconds", &GrownUps::fadeSeconds)
         .field("margin", &GrownUps::margin)
         .field("bandHeight", &GrownUps::bandHeight)
+        .field("wrongsBeforeRest", &GrownUps::wrongsBeforeRest)
+        .field("restSeconds", &GrownUps::restSeconds)
+        .field("maxRestSeconds", &GrownUps::maxRestSeconds)
+        .field("forgetSeconds", &GrownUps::forgetSeconds)
         .method("askPanel", &GrownUps::askPanel)
         .method("askHome", &GrownUps::askHome)
         .method("key", &GrownUps::key)
@@ -75,10 +80,12 @@ void GrownUps::describe(th::ClassBuilder<GrownUps>& c) {
 
 GrownUps* GrownUps::of(th::Engine& engine) { return engine.tryFind("corner").get<GrownUps>(); }
 
-void GrownUps::configure(const Settings& s) {
+void GrownUps::configure(const Settings& s, std::optional<uint64_t> gateSeed) {
     settings_ = s;
-    // Its own draws: the game's random numbers stay as they are with or without the gate.
-    rng_.reseed(engine().config().seed ^ 0x6a09e667f3bcc909ull);
+    // Never the game's seed: that is the same on every launch. The harness's
+    // draws are its own, so the game's are the same with or without the gate.
+    fixedQuestions_ = gateSeed.has_value();
+    if (gateSeed) rng_.reseed(*gateSeed ^ 0x6a09e667f3bcc909ull);
     limitFrom_ = engine().time();
     if (s.kiosk != engine().services().kiosk()) engine().services().setKiosk(s.kiosk);
     applyVolumes();
@@ -88,6 +95,15 @@ void GrownUps::configure(const Settings& s) {
 void GrownUps::start() { placeIcons(); }
 
 bool GrownUps::gateUp() const { return find("gate").activeSelf(); }
+
+bool GrownUps::resting() const { return restUntil_ > engine().time(); }
+
+int GrownUps::draw(int lo, int hi) {
+    if (fixedQuestions_) return rng_.range(lo, hi);
+    // The system's randomness (in a browser, its crypto source).
+    static std::random_device device;
+    return std::uniform_int_distribution<int>(lo, hi)(device);
+}
 
 bool GrownUps::breakDue() const {
     return settings_.limitMinutes > 0 && engine().time() - limitFrom_ >= settings_.limitMinutes * 60.0;
@@ -100,6 +116,9 @@ void GrownUps::update() {
         breakFrom_ = e.sceneIndex() == breakScene ? e.time() : -1;
     }
     th::Obj gate = find("gate"), panel = find("corner_panel"), policy = find("corner_privacy");
+    // A second finger on the card: a child's hand, not a grown-up answering.
+    if (gate.activeSelf() && e.input().fingersDown() > 1) fail("fingers");
+    if (gate.activeSelf() && find("gate_rest").activeSelf()) showRest();
     if (e.input().backKeyReleased() && (gate.activeSelf() || panel.activeSelf())) {
         e.input().consumeBack();  // the scene beneath never hears it
         if (gate.activeSelf()) fail("back");
@@ -144,13 +163,24 @@ void GrownUps::ask(For what, const std::string& url) {
     if (gateUp()) return;  // one question at a time; a second tap changes nothing
     for_ = what;
     url_ = url;
-    int a = rng_.range(5, 15), b = rng_.range(5, 9);
-    answer_ = std::to_string(a + b);  // two digits: a random tap passes 1 time in 100
-    typed_.clear();
-    find("gate_question").label().text = th::trWith("gate.sum", {{"a", numberWord(a)}, {"b", numberWord(b)}});
-    find("gate_answer").label().text = "_ _";
     std::vector<std::pair<std::string, std::string>> args{{"for", forName(int(what))}};
     if (what == For::Url) args.emplace_back("url", url);
+    if (resting()) {
+        s.record("gate", "resting", std::move(args));
+        showGate(true);
+        return showRest();
+    }
+    // Two sums, each of two numbers from five to nineteen (the words every
+    // language's table has): four digits, and the likeliest answer comes up
+    // about once in 225 questions, where the rests allow six tries in ten minutes.
+    answer_.clear();
+    for (const char* line : {"gate_question", "gate_question2"}) {
+        int a = draw(5, 19), b = draw(5, 19);
+        answer_ += std::to_string(a + b);
+        find(line).label().text = th::trWith("gate.sum", {{"a", numberWord(a)}, {"b", numberWord(b)}});
+    }
+    typed_.clear();
+    showTyped();
     s.record("gate", "ask", std::move(args));
     showGate(true);
 }
@@ -160,10 +190,18 @@ void GrownUps::key(std::string digit) {
     click();
     if (answer_.compare(typed_.size(), 1, digit) != 0) return fail("wrong");
     typed_ += digit;
-    std::string shown = typed_;
-    for (size_t i = typed_.size(); i < answer_.size(); ++i) shown += " _";
-    find("gate_answer").label().text = shown;
+    showTyped();
     if (typed_ == answer_) pass();
+}
+
+// "1 8   _ _": the digits typed so far, each sum's two apart from the other's.
+void GrownUps::showTyped() {
+    std::string shown;
+    for (size_t i = 0; i < answer_.size(); ++i) {
+        if (i) shown += i % 2 ? " " : "   ";
+        shown += i < typed_.size() ? typed_[i] : '_';
+    }
+    find("gate_answer").label().text = shown;
 }
 
 void GrownUps::closeGate() {
@@ -172,6 +210,8 @@ void GrownUps::closeGate() {
 
 void GrownUps::pass() {
     showGate(false);
+    wrongs_ = 0;
+    restLength_ = 0;
     engine().services().record("gate", "pass");
     switch (for_) {
         case For::Panel:
@@ -189,14 +229,40 @@ void GrownUps::pass() {
 }
 
 void GrownUps::fail(const char* why) {
+    bool answered = !answer_.empty() && std::string(why) == "wrong";
     showGate(false);
-    engine().services().record("gate", "fail", {{"why", why}});
+    auto& s = engine().services();
+    s.record("gate", "fail", {{"why", why}});
     url_.clear();
+    if (!answered) return;
+    const double now = engine().time();
+    // Left alone long enough after its last rest, the gate forgets the row.
+    if (restLength_ > 0 && now - restUntil_ >= forgetSeconds) wrongs_ = 0, restLength_ = 0;
+    if (++wrongs_ < wrongsBeforeRest) return;
+    restLength_ = restLength_ > 0 ? std::min<double>(restLength_ * 2, maxRestSeconds) : restSeconds;
+    restUntil_ = now + restLength_;
+    s.record("gate", "rest", {{"seconds", std::to_string(int(restLength_))}});
 }
 
 void GrownUps::showGate(bool on) {
     find("gate").setActive(on);
+    find("gate_pad").setActive(on);
+    find("gate_rest").setActive(false);
     if (!on) answer_.clear();
+}
+
+// The padlock sleeps in place of the keypad; the card closes as before
+// (its close button, Back), and opens the keypad again once the rest is over.
+void GrownUps::showRest() {
+    if (!resting()) {
+        showGate(false);
+        return;
+    }
+    find("gate_pad").setActive(false);
+    find("gate_rest").setActive(true);
+    int minutes = int(std::ceil((restUntil_ - engine().time()) / 60.0));
+    find("gate_rest_time").label().text =
+        minutes == 1 ? th::tr("gate.try_again_1") : th::trWith("gate.try_again", {{"n", std::to_string(minutes)}});
 }
 
 void GrownUps::askPanel() { ask(For::Panel); }

@@ -1,8 +1,10 @@
 #pragma once
 // The grown-ups' corner: what sits around the game for the adults. Its
 // objects come from assets/scenes/corner.json and are kept across every load:
-//   - the gate, a card with a sum written in words and a keypad; a wrong
-//     digit, the close button or Back closes it. Everything below is behind it.
+//   - the gate, a card with two sums written in words and a keypad; a wrong
+//     digit, the close button, Back or a second finger closes it. After three
+//     wrong answers in a row it rests (a sleeping padlock, no keypad).
+//     Everything below is behind it.
 //   - the grown-ups' button in the main menu, which opens the panel (music,
 //     sounds, play-time limit, kiosk, privacy);
 //   - the way home, a small icon in every other scene, held 2 s;
@@ -13,6 +15,7 @@
 // The corner's objects are the first roots, so its update runs before any
 // scene controller's and can take the Back key while one of its cards is up.
 #include "scenes/layer.h"
+#include <optional>
 #include <string>
 
 #include "corner/settings.h"
@@ -29,7 +32,11 @@ namespace corner {
 // Adds the corner to an engine that has no scene yet, with the launch's
 // settings, and hooks it to the engine's store links and scene loads. False,
 // with the loader's line in `error`, when the corner's file is bad.
-bool install(th::Engine& engine, const Settings& settings, std::string* error);
+// The gate's questions come from the system's randomness, different on every
+// launch, so that no answer can be learnt; only the headless harness and
+// tests give `gateSeed`, which makes them the same on every run.
+bool install(th::Engine& engine, const Settings& settings, std::string* error,
+             std::optional<uint64_t> gateSeed = std::nullopt);
 
 std::string sceneFile(const std::string& assetsDir);
 
@@ -41,6 +48,14 @@ public:
     float fadeSeconds = 5;   // the music's fade to silence on the break scene
     float margin = 0.45f;    // the icons' centre from the screen's corner
     float bandHeight = 0.6f; // the advert band, when it is at the bottom edge
+    // The gate's rest: after `wrongsBeforeRest` wrong answers in a row it sleeps
+    // `restSeconds`. The row goes on after a rest: each wrong answer then
+    // brings another rest, twice as long (up to `maxRestSeconds`), until the
+    // gate is answered or left alone for `forgetSeconds` after a rest.
+    int wrongsBeforeRest = 3;
+    float restSeconds = 60;
+    float maxRestSeconds = 960;
+    float forgetSeconds = 600;
 
     static void describe(th::ClassBuilder<GrownUps>& c);
     static GrownUps* of(th::Engine& engine);  // the engine's corner, or none
@@ -73,8 +88,9 @@ public:
     int redirect(int index);
 
     const Settings& settings() const { return settings_; }
-    void configure(const Settings& s);
+    void configure(const Settings& s, std::optional<uint64_t> gateSeed = std::nullopt);
     bool gateUp() const;
+    bool resting() const;  // the gate sleeps: asked, it shows the padlock
     bool breakDue() const;
     const std::string& answer() const { return answer_; }  // the gate's, while it is up
 
@@ -84,6 +100,9 @@ private:
     void pass();
     void fail(const char* why);
     void showGate(bool on);
+    void showRest();
+    void showTyped();
+    int draw(int lo, int hi);  // the gate's own random numbers
     void showTiles();
     void applyVolumes();
     void placeIcons();
@@ -92,6 +111,9 @@ private:
 
     Settings settings_;
     th::Random rng_;
+    bool fixedQuestions_ = false;  // rng_ draws them (a seed was given)
+    int wrongs_ = 0;               // wrong answers in a row
+    double restUntil_ = -1, restLength_ = 0;
     For for_ = For::Panel;
     std::string url_, answer_, typed_;
     double limitFrom_ = 0;   // game time the limit counts from

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <cstdio>
@@ -28,6 +30,7 @@
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
+#include "platform/scene_loader.h"
 #include "platform/text/strings.h"
 #include "tools/monkey/monkey.h"
 #include "support/run_game.h"
@@ -71,7 +74,7 @@ protected:
         h = std::make_unique<th::Harness>(reg, o);
         h->engine().setAudio(&audio);
         std::string err;
-        ASSERT_TRUE(corner::install(h->engine(), s, &err)) << err;
+        ASSERT_TRUE(corner::install(h->engine(), s, &err, seed)) << err;
         h->load(0);
     }
     void TearDown() override {
@@ -88,15 +91,20 @@ protected:
             if (c.service == service && (op.empty() || c.op == op)) out.push_back(c);
         return out;
     }
-    // The answer a grown-up reads off the card ("twelve plus six"), in the
-    // current language's words.
+    // The answer a grown-up reads off the card's two sums ("twelve plus six",
+    // "seven plus nine": 1816), in the current language's words.
     std::string answer() {
-        const std::string& q = e().find("gate_question").label().text;
-        for (int a = 0; a < 20; ++a)
-            for (int b = 0; b < 20; ++b)
-                if (q == sum(a, b)) return std::to_string(a + b);
-        ADD_FAILURE() << "no sum reads " << q;
-        return "";
+        std::string out;
+        for (const char* line : {"gate_question", "gate_question2"}) {
+            const std::string& q = e().find(line).label().text;
+            std::string one;
+            for (int a = 0; a < 20; ++a)
+                for (int b = 0; b < 20; ++b)
+                    if (q == sum(a, b)) one = std::to_string(a + b);
+            if (one.empty()) ADD_FAILURE() << "no sum reads " << q;
+            out += one;
+        }
+        return out;
     }
     static std::string sum(int a, int b) {
         return th::trWith("gate.sum", {{"a", th::tr("gate.n" + std::to_string(a))}, {"b", th::tr("gate.n" + std::to_string(b))}});
@@ -154,6 +162,133 @@ TEST_F(Corner, RandomFingersPassTheGateRarely) {
     EXPECT_LE(passes * 20, kTrials) << passes << " of " << kTrials << " random tries passed";
     h->afterFrame = nullptr;
     std::cout << "random fingers passed the gate " << passes << " times in " << kTrials << "\n";
+}
+
+// A child at the gate, launch after launch, tapping about 40 times a minute
+// for ten minutes: the same digit, digits in order, a pair, or any digit.
+// Whenever the card is up it taps a key, or closes the sleeping padlock and
+// opens the card again at once. Each way gets through at most one launch in 20.
+TEST_F(Corner, NoChildsWayOfTappingLearnsTheGate) {
+    const auto standIn = std::filesystem::temp_directory_path() / ("th-gate-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(standIn) << menutest::kStandIn;  // the gear's scene, with nothing else to draw or run
+    struct Way {
+        const char* name;
+        char (*next)(int tap, th::Random& r);
+    };
+    const Way ways[] = {
+        {"the same digit", [](int, th::Random&) { return '1'; }},
+        {"digits in order", [](int tap, th::Random&) { return char('0' + (tap + 1) % 10); }},
+        {"a pair", [](int tap, th::Random&) { return tap % 2 ? '8' : '1'; }},
+        {"any digit", [](int, th::Random& r) { return char('0' + r.range(0, 9)); }},
+    };
+    constexpr int kLaunches = 60;
+    constexpr double kTapping = 600;
+    for (const Way& way : ways) {
+        int passed = 0, rests = 0;
+        for (int launchNo = 0; launchNo < kLaunches; ++launchNo) {
+            registerGame(reg);
+            th::Harness::Options o;
+            o.scene = -1;
+            o.step = 0.5f;  // a tap is two frames and a pause one: 40 taps a minute
+            h = std::make_unique<th::Harness>(reg, o);
+            h->engine().scenes().setFile(0, standIn.string());
+            ASSERT_TRUE(corner::install(h->engine(), {}, nullptr, 1000 + uint64_t(launchNo)));
+            h->load(0);
+            th::Random fingers(uint64_t(launchNo) + 1);
+            for (int tap = 0; e().time() < kTapping && !up("corner_panel"); ++tap) {
+                if (!up("gate")) h->tap("grownups");
+                else if (up("gate_pad")) h->tap(std::string("gate_key") + way.next(tap, fingers));
+                else h->tap("gate_close");
+                h->frames(1);
+            }
+            passed += up("corner_panel");
+            rests += int(calls("gate", "rest").size());
+        }
+        std::cout << way.name << ": through " << passed << " of " << kLaunches << " launches, " << rests
+                  << " rests\n";
+        EXPECT_LE(passed * 20, kLaunches) << way.name;
+        EXPECT_GE(rests, kLaunches) << way.name << ": every launch made the gate rest";
+    }
+    h.reset();
+    std::filesystem::remove(standIn);
+}
+
+// Three wrong answers in a row put the gate to sleep: asked, it shows the
+// padlock and no keypad. Once awake, one more wrong answer straight away
+// brings a rest twice as long; a right answer, or leaving it alone, forgets
+// the row. A second finger on the card closes it and is no wrong answer.
+TEST_F(Corner, TheGateRestsAfterWrongAnswersAndLongerWhenTriedAgainAtOnce) {
+    launch();
+    toMenuButtons();
+    // A wrong answer; what rest it brought ("60" seconds), or "none".
+    auto wrong = [&]() -> std::string {
+        h->tap("grownups");
+        EXPECT_TRUE(up("gate_pad"));
+        type(answer()[0] == '9' ? "0" : "9");
+        EXPECT_FALSE(up("gate"));
+        auto gate = calls("gate");  // the menu's own calls soon push old ones out: read them now
+        return !gate.empty() && gate.back().op == "rest" ? gate.back().args[0].second : "none";
+    };
+    EXPECT_EQ(wrong(), "none");
+    EXPECT_EQ(wrong(), "none");
+    EXPECT_EQ(wrong(), "60");
+    h->tap("grownups");
+    EXPECT_TRUE(up("gate"));
+    EXPECT_TRUE(up("gate_rest"));
+    EXPECT_FALSE(up("gate_pad")) << "no keypad while it sleeps";
+    EXPECT_EQ(e().find("gate_rest_time").label().text, "Try again in 1 minute.");
+    h->tap("gate_close");
+    h->tap("grownups");
+    EXPECT_TRUE(up("gate_rest")) << "asking again changes nothing";
+    h->wait(61);
+    EXPECT_FALSE(up("gate")) << "awake, the padlock card goes";
+    EXPECT_EQ(wrong(), "120") << "tried again at once";
+    h->wait(121);
+    EXPECT_EQ(wrong(), "240");
+    h->wait(241);
+    h->tap("grownups");
+    solve();
+    ASSERT_TRUE(up("corner_panel"));
+    h->tap("panel_close");
+    EXPECT_EQ(wrong(), "none") << "a right answer ended the row";
+    EXPECT_EQ(wrong(), "none");
+    EXPECT_EQ(wrong(), "60");
+    h->wait(61 + 600);
+    EXPECT_EQ(wrong(), "none") << "left alone, it forgot the row";
+
+    // Two fingers on the open card close it, and that is no wrong answer.
+    h->tap("grownups");
+    ASSERT_TRUE(up("gate_pad"));
+    h->fingerDown(0, {-3, -2});
+    h->frames(1);
+    EXPECT_TRUE(up("gate")) << "one finger is a grown-up's";
+    h->fingerDown(1, {3, -2});
+    h->frames(1);
+    EXPECT_FALSE(up("gate"));
+    EXPECT_EQ(calls("gate", "fail").back().args[0].second, "fingers");
+    h->fingerUp(1, {3, -2});
+    h->fingerUp(0, {-3, -2});
+    h->frames(1);
+    EXPECT_EQ(wrong(), "none");
+    EXPECT_EQ(wrong(), "60");
+}
+
+// Without a seed the questions come from the system's randomness: launches
+// with the same game seed ask different questions.
+TEST_F(Corner, EachLaunchAsksItsOwnQuestion) {
+    std::set<std::string> asked;
+    for (int launchNo = 0; launchNo < 4; ++launchNo) {
+        registerGame(reg);
+        th::Harness::Options o;
+        o.scene = -1;
+        h = std::make_unique<th::Harness>(reg, o);
+        ASSERT_TRUE(corner::install(h->engine(), {}, nullptr));
+        h->load(0);
+        toMenuButtons();
+        h->tap("grownups");
+        asked.insert(e().find("gate_question").label().text + ", " + e().find("gate_question2").label().text);
+    }
+    EXPECT_GT(asked.size(), 1u) << "four launches, one question: " << *asked.begin();
 }
 
 // The rate star and the other store link hand nothing to the system without

@@ -32,10 +32,20 @@ Vec3 Camera::worldToScreen(Vec3 w) const {
     return {(w.x / vw + 0.5f) * float(screenW), (0.5f - w.y / vh) * float(screenH), w.z - z};
 }
 
-void Input::pointerDown(int finger, Vec2 s) { queue_.push_back({Event::Down, finger, s}); }
+void Input::pointerDown(int finger, Vec2 s) {
+    if (finger != kMouse && std::find(fingers_.begin(), fingers_.end(), finger) == fingers_.end())
+        fingers_.push_back(finger);
+    queue_.push_back({Event::Down, finger, s});
+}
 void Input::pointerMove(int finger, Vec2 s) { queue_.push_back({Event::Move, finger, s}); }
-void Input::pointerUp(int finger, Vec2 s) { queue_.push_back({Event::Up, finger, s}); }
-void Input::pointerCancel() { queue_.push_back({Event::Cancel, 0, {}}); }
+void Input::pointerUp(int finger, Vec2 s) {
+    std::erase(fingers_, finger);
+    queue_.push_back({Event::Up, finger, s});
+}
+void Input::pointerCancel() {
+    fingers_.clear();
+    queue_.push_back({Event::Cancel, 0, {}});
+}
 void Input::backReleased() { queue_.push_back({Event::Back, 0, {}}); }
 void Input::keyDown(Key k) { queue_.push_back({Event::KeyDown, 0, {}, k}); }
 void Input::keyUp(Key k) { queue_.push_back({Event::KeyUp, 0, {}, k}); }

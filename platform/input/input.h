@@ -72,6 +72,9 @@ public:
     // Takes this frame's Back key, so that behaviours updated later do not see it.
     void consumeBack() { backThisFrame_ = false; }
     Obj heldObject() const { return held_; }
+    // Fingers on the screen now (the mouse is none), whichever drives the
+    // pointer: a card for grown-ups closes under a child's whole hand.
+    int fingersDown() const { return int(fingers_.size()); }
     // Topmost object with a collider under a screen point, or nothing.
     Obj pick(Vec2 screen);
 
@@ -114,6 +117,7 @@ private:
     Engine& engine_;
     Camera camera_;
     std::vector<Event> queue_;
+    std::vector<int> fingers_;  // down now, as the backend reports them
     int owner_ = 0;
     bool owned_ = false;
     Vec2 pointer_{640, 360};

@@ -361,13 +361,16 @@ async function tapPoint(cdp, page, at) {
   await touch(cdp, "touchEnd", []);
   await advance(page, 0.05);
 }
-// The gate's sum, read off its card as a grown-up would ("twelve plus six").
+// The gate's two sums, read off its card as a grown-up would ("twelve plus
+// six", "seven plus nine": 1816).
 function gateAnswer(d) {
   const words = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
                  "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"];
-  const [a, plus, b] = find(d, "gate_question").label.text.split(" ");
-  assert.equal(plus, "plus");
-  return String(words.indexOf(a) + words.indexOf(b));
+  return ["gate_question", "gate_question2"].map((line) => {
+    const [a, plus, b] = find(d, line).label.text.split(" ");
+    assert.equal(plus, "plus");
+    return String(words.indexOf(a) + words.indexOf(b));
+  }).join("");
 }
 const calls = (d, service, op) => d.calls.filter((c) => c.service === service && (!op || c.op === op));
 // Every window.open of the page: its arguments, and whether the page got a
