@@ -35,23 +35,35 @@ const th::Registry& gameRegistry() {
     return reg;
 }
 
+// The game's assets with the tests' own art beside its art (linked, in `dir`):
+// the fixture scene's art is the tests', which the game never ships.
+std::string withFixtureArt(const fs::path& dir) {
+    fs::path real = th::defaultAssetsDir();
+    for (auto& e : fs::directory_iterator(real))
+        if (e.path().filename() != "art") fs::create_directory_symlink(e.path(), dir / e.path().filename());
+    fs::create_directories(dir / "art");
+    for (auto& e : fs::directory_iterator(real / "art")) fs::create_symlink(e.path(), dir / "art" / e.path().filename());
+    fs::create_directory_symlink(fs::path(TH_TEST_FIXTURES) / "art" / "test", dir / "art" / "test");
+    return dir.string();
+}
+
 class Render : public ::testing::Test {
 protected:
     static constexpr int W = 1280, H = 720;
     void SetUp() override {
+        dir = fs::temp_directory_path() / ("th-render-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "assets");
         th::EngineConfig cfg;
-        cfg.assetsDir = th::defaultAssetsDir();
+        cfg.assetsDir = withFixtureArt(dir / "assets");
         cfg.strict = true;
         engine = std::make_unique<th::Engine>(gameRegistry(), cfg);
-        shots = std::make_unique<th::sdl::Screenshots>(cfg.assetsDir, W, H);
+        shots = std::make_unique<th::sdl::Screenshots>(cfg.assetsDir, W, H, TH_FIXTURE_ATLAS);
         ASSERT_TRUE(shots->ok()) << shots->error();
-        dir = fs::temp_directory_path() / ("th-render-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
 
     void loadFixture() {
-        engine->scenes().setFile(0, th::defaultAssetsDir() + "/scenes/fixture_window.json");
+        engine->scenes().setFile(0, std::string(TH_TEST_FIXTURES) + "/window/fixture_window.json");
         std::string err;
         ASSERT_TRUE(engine->loadSceneNow(0, &err)) << err;
     }
@@ -132,20 +144,20 @@ TEST_F(Render, WorldTransformOrderColourAndSize) {
     th::Obj parent = engine->create("parent");
     parent.setLocalRotation(90);
     parent.setScale({2, 1, 1});
-    sprite("child", "fixture/swatch", {1, 0}, 1, parent);
+    sprite("child", "test/swatch", {1, 0}, 1, parent);
     // Same order: the one made later is on top. Colour multiplies the art.
-    sprite("under", "fixture/swatch", {-3, 0}, 2);
-    th::Obj over = sprite("over", "fixture/swatch", {-3, 0}, 2);
+    sprite("under", "test/swatch", {-3, 0}, 2);
+    th::Obj over = sprite("over", "test/swatch", {-3, 0}, 2);
     over.sprite().color = {1, 0, 0, 1};
     // A higher order wins over creation order.
-    th::Obj high = sprite("high", "fixture/swatch", {3, 0}, 9);
+    th::Obj high = sprite("high", "test/swatch", {3, 0}, 9);
     high.sprite().color = {0, 1, 0, 1};
-    sprite("low", "fixture/swatch", {3, 0}, 1);
+    sprite("low", "test/swatch", {3, 0}, 1);
     // Hidden sprites draw nothing.
-    th::Obj hidden = sprite("hidden", "fixture/ball", {0, -2}, 5);
+    th::Obj hidden = sprite("hidden", "test/ball", {0, -2}, 5);
     hidden.sprite().color = th::kHidden;
     // A sized sprite is drawn at its set size, not its art's.
-    th::Obj bar = sprite("bar", "fixture/swatch", {-3, -2}, 1);
+    th::Obj bar = sprite("bar", "test/swatch", {-3, -2}, 1);
     bar.sprite().setSize({2.0f, 0.2f});
     shoot();
     expectNear(at({0, 2}), kSwatch, 6, "child at its world position");
@@ -216,9 +228,9 @@ TEST_F(Render, ParticlesShowWhilePlayingAndNotAfter) {
 
 TEST_F(Render, AnimationFramesFollowTheClock) {
     engine->core().setSceneInfo(0, "t", {1, 1, 1, 1});
-    th::Obj o = sprite("twinkle", "fixture/swatch", {0, 0}, 1);
+    th::Obj o = sprite("twinkle", "test/swatch", {0, 0}, 1);
     th::Animation a;
-    a.clips.push_back({"blink", {"fixture/swatch", "fixture/ball"}, 2, true});
+    a.clips.push_back({"blink", {"test/swatch", "test/ball"}, 2, true});
     o.data()->animation = a;
     o.playAnimation("blink");
     shoot();
@@ -237,7 +249,7 @@ TEST_F(Render, MissingArtWarnsOnceAndDrawsTheRest) {
     engine->core().setSceneInfo(0, "t", {1, 1, 1, 1});
     engine->log().strict = false;
     sprite("ghost", "nowhere/nothing", {0, 0}, 1);
-    sprite("real", "fixture/swatch", {2, 0}, 1);
+    sprite("real", "test/swatch", {2, 0}, 1);
     shoot();
     shoot();
     EXPECT_EQ(logged("nowhere/nothing"), 1);
@@ -251,7 +263,7 @@ TEST_F(Render, ATextTooLargeForATextureWarnsOnceAndDrawsTheRest) {
     huge.text = std::string(1'000'000, 'w');
     huge.size = 1;
     engine->create("huge").data()->label = huge;
-    sprite("real", "fixture/swatch", {2, 0}, 1);
+    sprite("real", "test/swatch", {2, 0}, 1);
     shoot();
     shoot();
     EXPECT_EQ(logged("label on 'huge' is too large to draw"), 1);
@@ -340,7 +352,7 @@ TEST_F(Render, QuarterTurnsTurnTheArtAndDoNotMirrorIt) {
 // look like SDL's own drawing of the same quads, placed and facing the same way
 // (the edges differ a little: the copies are sampled between texels).
 TEST_F(Render, TurnedArtLooksAsSdlDrawsItPlainly) {
-    th::sdl::Screenshots plain(th::defaultAssetsDir(), W, H);
+    th::sdl::Screenshots plain(engine->config().assetsDir, W, H, TH_FIXTURE_ATLAS);
     ASSERT_TRUE(plain.ok()) << plain.error();
     plain.setPlain(true);
     engine->core().setSceneInfo(0, "t", {1, 1, 1, 1});

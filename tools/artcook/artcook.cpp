@@ -3,7 +3,10 @@
 // scene loads only the folders it uses) and writes an index. It also reads
 // every scene file and fails when a scene names art that does not exist.
 //
-//   artcook --art DIR --scenes DIR --out DIR [--ppu N]
+//   artcook --art DIR [--art DIR...] --scenes DIR [--scenes DIR...] --out DIR [--ppu N]
+//
+// Several art folders are one tree (a name may come from one folder only); the
+// tests' and the bench's atlas is the game's art and their own, cooked apart.
 //
 // World size of a sprite: its SVG viewBox divided by 100 (100 viewBox units
 // are one world unit). Pages are PNG files; the index is index.json.
@@ -212,54 +215,57 @@ std::string fileSafe(std::string s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string artDir, scenesDir, outDir;
+    std::vector<std::string> artDirs, scenesDirs;
+    std::string outDir;
     double ppu = 170;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--art") artDir = next();
-        else if (a == "--scenes") scenesDir = next();
+        if (a == "--art") artDirs.push_back(next());
+        else if (a == "--scenes") scenesDirs.push_back(next());
         else if (a == "--out") outDir = next();
         else if (a == "--ppu") ppu = std::atof(next().c_str());
         else {
-            std::cerr << "usage: artcook --art DIR --scenes DIR --out DIR [--ppu N]\n";
+            std::cerr << "usage: artcook --art DIR... --scenes DIR... --out DIR [--ppu N]\n";
             return 2;
         }
     }
-    if (artDir.empty() || outDir.empty() || ppu <= 0) {
-        std::cerr << "usage: artcook --art DIR --scenes DIR --out DIR [--ppu N]\n";
+    if (artDirs.empty() || outDir.empty() || ppu <= 0) {
+        std::cerr << "usage: artcook --art DIR... --scenes DIR... --out DIR [--ppu N]\n";
         return 2;
     }
 
     std::vector<Art> arts;
-    if (fs::is_directory(artDir))
-        for (auto& e : fs::recursive_directory_iterator(artDir)) {
-            if (!e.is_regular_file() || e.path().extension() != ".svg") continue;
-            std::string rel = fs::relative(e.path(), artDir).generic_string();
-            arts.push_back({rel.substr(0, rel.size() - 4), e.path().string()});
-        }
+    for (const std::string& artDir : artDirs)
+        if (fs::is_directory(artDir))
+            for (auto& e : fs::recursive_directory_iterator(artDir)) {
+                if (!e.is_regular_file() || e.path().extension() != ".svg") continue;
+                std::string rel = fs::relative(e.path(), artDir).generic_string();
+                arts.push_back({rel.substr(0, rel.size() - 4), e.path().string()});
+            }
     std::sort(arts.begin(), arts.end(), [](const Art& a, const Art& b) { return a.key < b.key; });
     std::set<std::string> known;
-    for (auto& a : arts) known.insert(a.key);
+    for (auto& a : arts)
+        if (!known.insert(a.key).second) return fail("art '" + a.key + "' comes from two art folders"), 1;
 
     // Scenes first: a missing piece of art is the most useful error.
     bool ok = true;
-    if (!scenesDir.empty() && fs::is_directory(scenesDir)) {
-        std::vector<fs::path> scenes;
-        for (auto& e : fs::directory_iterator(scenesDir))
-            if (e.is_regular_file() && e.path().extension() == ".json") scenes.push_back(e.path());
-        std::sort(scenes.begin(), scenes.end());
-        for (auto& p : scenes) {
-            std::ifstream f(p);
-            json j = json::parse(f, nullptr, false);
-            if (j.is_discarded()) continue;  // the scene checker reports bad JSON
-            std::set<std::string> keys;
-            collectSceneArt(j, keys);
-            for (auto& k : keys)
-                if (!known.count(k))
-                    ok = fail("scene " + p.string() + " names art '" + k + "', but there is no " + artDir + "/" + k +
-                              ".svg");
-        }
+    std::vector<fs::path> scenes;
+    for (const std::string& scenesDir : scenesDirs)
+        if (fs::is_directory(scenesDir))
+            for (auto& e : fs::directory_iterator(scenesDir))
+                if (e.is_regular_file() && e.path().extension() == ".json") scenes.push_back(e.path());
+    std::sort(scenes.begin(), scenes.end());
+    for (auto& p : scenes) {
+        std::ifstream f(p);
+        json j = json::parse(f, nullptr, false);
+        if (j.is_discarded()) continue;  // the scene checker reports bad JSON
+        std::set<std::string> keys;
+        collectSceneArt(j, keys);
+        for (auto& k : keys)
+            if (!known.count(k))
+                ok = fail("scene " + p.string() + " names art '" + k + "', but there is no " + k +
+                          ".svg in the art folders");
     }
     if (!ok) return 1;
 
