@@ -53,8 +53,11 @@ void AppLoop::event(const AppEvent& e) {
         // nothing of the gesture reaches the game.
         case K::PointerDown:
             if (covered()) parts_.adverts->tap();
-            else if (parts_.adverts && parts_.adverts->bannerTap(e.point, in.camera().screenH)) bannerFinger_ = e.finger;
-            else in.pointerDown(e.finger, e.point);
+            else if (std::string link; parts_.adverts && parts_.adverts->bannerTap(e.point, in.camera().screenH, link)) {
+                // The rest of the gesture is the band's too: the game under it hears nothing.
+                bannerFinger_ = e.finger;
+                if (!link.empty()) engine_.services().openUrl(link);
+            } else in.pointerDown(e.finger, e.point);
             break;
         case K::PointerMove:
             if (!covered() && e.finger != bannerFinger_) in.pointerMove(e.finger, e.point);

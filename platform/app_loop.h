@@ -65,8 +65,10 @@ public:
     // Seconds until the card may be closed (0: it may).
     virtual int secondsLeft() const = 0;
     // A press at this point of the game's screen (`screenH` pixels high);
-    // true when a shown banner is there and takes it, as it would on a device.
-    virtual bool bannerTap(Vec2 /*screen*/, int /*screenH*/) { return false; }
+    // true when a shown banner is there and takes it, as it would on a device,
+    // with the advertiser's address in `link` (the loop hands it to the
+    // game's services, so it waits for the grown-ups' gate like any address).
+    virtual bool bannerTap(Vec2 /*screen*/, int /*screenH*/, std::string& /*link*/) { return false; }
 };
 
 // Draws the engine's state (and the adverts over it) and shows it.

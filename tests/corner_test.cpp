@@ -124,7 +124,14 @@ protected:
         h->wait(seconds);
         h->release();
     }
-    void toMenuButtons() { h->wait(12); }  // the intro has brought Play and rate in
+    void toMenuButtons() { h->wait(12); }
+    // The last thing done to the banner: shown or hidden.
+    std::string bannerState() {
+        std::string last;
+        for (auto& c : e().services().calls())
+            if (c.service == "ads" && (c.op == "bannerShow" || c.op == "bannerHide")) last = c.op;
+        return last;
+    }  // the intro has brought Play and rate in
 };
 
 // A monkey's fingers on an open gate: whatever they do, the card closes, and
@@ -491,6 +498,7 @@ TEST_F(Corner, ThePlayTimeLimitWaitsForTheSceneThenHoldsTheBreak) {
     h->wait(4);
     EXPECT_EQ(audio.last("music"), 0.0f) << "faded to silence";
     EXPECT_TRUE(up("wayhome"));
+    EXPECT_EQ(bannerState(), "bannerHide") << "no band on the break";
 
     auto r = monkey::run(*h, 77, 300);
     for (auto& p : r.problems) ADD_FAILURE() << p;
@@ -503,6 +511,7 @@ TEST_F(Corner, ThePlayTimeLimitWaitsForTheSceneThenHoldsTheBreak) {
     EXPECT_EQ(e().sceneIndex(), 0);
     EXPECT_FALSE(corner().breakDue()) << "the play time counts afresh";
     EXPECT_GT(audio.last("music"), 0.0f);
+    EXPECT_EQ(bannerState(), "bannerShow") << "the band is back with the game";
 }
 
 // Kiosk: Back opens the dialog with no way out in it, store links stay shut,

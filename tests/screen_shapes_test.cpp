@@ -127,9 +127,10 @@ public:
             now[o.index()] = p;
             auto was = last_.find(o.index());
             bool resting = was != last_.end() && std::abs(was->second.x - p.x) < 1e-4f && std::abs(was->second.y - p.y) < 1e-4f;
-            if (touchable(o) && resting && o != e_.input().heldObject()) {
+            if (touchable(o) && o != e_.input().heldObject()) {
                 Box c = worldBox(o, o.collider()->size, o.collider()->offset);
-                if (c.overlaps(view) && !c.inside(view)) fault(o, "is cut at the edge of the view", c);
+                if (resting && c.overlaps(view) && !c.inside(view)) fault(o, "is cut at the edge of the view", c);
+                // At rest or on its way in: a press there would go to the band.
                 if (c.overlaps(banner)) fault(o, "can be touched under the advert band", c);
             }
             if (o.hasSprite() && o.sprite().color.a > 0.02f && !o.sprite().art.empty()) {

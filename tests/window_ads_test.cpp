@@ -173,8 +173,9 @@ TEST_F(AdDrawing, TheBannerSitsAtItsEdgeOnceLoadedAndCardsCoverEverything) {
 }
 
 // In the window a press inside a shown banner is the banner's, as on a
-// device: the game under it hears nothing of that gesture. Outside the band,
-// and before the banner has loaded, presses reach the game.
+// device: the game under it hears nothing of that gesture, and its
+// advertiser's address goes to the gate, never straight to the system.
+// Outside the band, and before the banner has loaded, presses reach the game.
 TEST(AdPreviews, APressInsideAShownBannerGoesToTheBannerNotTheGame) {
     menutest::Assets assets({R"({"name": "pad", "objects": [{"name": "pad", "collider": {"size": [30, 30]}}]})"});
     th::Registry reg;
@@ -188,6 +189,8 @@ TEST(AdPreviews, APressInsideAShownBannerGoesToTheBannerNotTheGame) {
     std::vector<std::string> log;
     PreviewAds ads = makeAds(c, true, &log);
     th::AppLoop loop(e, {}, {nullptr, &ads, nullptr, nullptr});
+    std::vector<std::string> asked;
+    e.services().setUrlGate([&](const std::string& url) { asked.push_back(url); });
     ads.bannerCreate(1, "unit-b", th::BannerEdge::Top);
     ads.bannerLoad(1, {true});
     ads.bannerShow(1);
@@ -205,7 +208,7 @@ TEST(AdPreviews, APressInsideAShownBannerGoesToTheBannerNotTheGame) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         if (k.loaded) c.ms = 1000 + PreviewAds::kBannerLoadMs;
-        size_t lines = log.size();
+        size_t lines = log.size(), asks = asked.size();
         loop.event({K::PointerDown, th::Input::kMouse, {640, k.y}});
         loop.frame(1.0 / 60);
         EXPECT_EQ(e.input().held(), k.toGame);
@@ -216,7 +219,12 @@ TEST(AdPreviews, APressInsideAShownBannerGoesToTheBannerNotTheGame) {
         loop.frame(1.0 / 60);
         EXPECT_FALSE(e.input().held());
         EXPECT_EQ(log.size() > lines, !k.toGame);
+        EXPECT_EQ(asked.size() - asks, k.toGame ? 0u : 1u);
+        if (!k.toGame) {
+            EXPECT_EQ(asked.back(), PreviewAds::kAdvertiserUrl);
+        }
     }
+    for (const th::RecordedCall& c : e.services().calls()) EXPECT_NE(c.op, "openUrl") << "opened past the gate";
 }
 
 }  // namespace

@@ -84,14 +84,15 @@ bool PreviewAds::tap() {
     return true;
 }
 
-bool PreviewAds::bannerTap(Vec2 screen, int screenH) {
+bool PreviewAds::bannerTap(Vec2 screen, int screenH, std::string& link) {
     if (!draw_) return false;
     float bh = float(bannerHeightPx(screenH));
     for (auto& [h, b] : banners_) {
         if (!b.shown || !b.loadedAt || now() < b.loadedAt) continue;
         bool on = b.edge == BannerEdge::Top ? screen.y < bh : screen.y >= float(screenH) - bh;
         if (!on) continue;
-        log("ads: banner " + std::to_string(h) + " tapped (on a device its advertiser's page would open)");
+        log("ads: banner " + std::to_string(h) + " tapped: its advertiser's page asked for");
+        link = kAdvertiserUrl;
         return true;
     }
     return false;
@@ -108,7 +109,7 @@ void PreviewAds::draw(Overlay& p, const Viewport& v) {
         if (!b.shown || !b.loadedAt || now() < b.loadedAt) continue;
         float bh = float(bannerHeightPx(v.h));
         float by = b.edge == BannerEdge::Top ? Y : Y + H - bh;
-        p.fillRect({X, by, W, bh}, {245, 245, 250, 240});
+        p.fillRect({X, by, W, bh}, {245, 245, 250, 255});  // opaque, as a real banner: nothing of the scene shows through
         p.fillRect({X, b.edge == BannerEdge::Top ? by + bh - 2 : by, W, 2}, {59, 51, 85, 255});
         badge(X + bh * 0.2f, by + bh * 0.2f, bh * 0.6f);
         std::string line = "Advert preview";

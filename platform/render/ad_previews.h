@@ -45,7 +45,9 @@ public:
     bool tap() override;
     // Seconds until the card may be closed (0 when it may).
     int secondsLeft() const override;
-    bool bannerTap(Vec2 screen, int screenH) override;
+    // Where a preview banner's advertiser would take a tap.
+    static constexpr const char* kAdvertiserUrl = "https://example.com/advert-preview";
+    bool bannerTap(Vec2 screen, int screenH, std::string& link) override;
     void draw(Overlay& p, const Viewport& v);
 
 private:

@@ -8,4 +8,5 @@ void registerServices(th::Registry& registry) {
     registry.add<BgSoundController>("BgSoundController");
     registry.add<SoundController>("SoundController");
     registry.add<TsAdsManager>("TsAdsManager");
+    registry.add<NoBanner>("NoBanner");
 }

@@ -140,6 +140,18 @@ void TsAdsManager::HideBanner() {
     if (auto* s = afterFirstStart("HideBanner")) s->bannerHide(banner);
 }
 
+void NoBanner::start() {
+    if (!TsAdsManager::FirstTimeFlag) return;
+    TsAdsManager::HideBanner();
+    hidden_ = true;
+}
+
+void NoBanner::onDisable() {
+    if (!hidden_) return;
+    hidden_ = false;
+    TsAdsManager::VisibleBanner();
+}
+
 void TsAdsManager::RateUs() {
     if (auto* s = services("RateUs")) s->openUrl("market://details?id=" + GooglePackageLoc.get());
 }

@@ -75,3 +75,14 @@ private:
     static void InitializeBanner();
     static th::AdRequest createAdRequest();
 };
+
+// On a scene that must stay calm (the play-time break): the banner is hidden
+// while the scene lasts and shown again when it goes.
+class NoBanner : public th::Behaviour {
+public:
+    void start() override;
+    void onDisable() override;
+
+private:
+    bool hidden_ = false;
+};

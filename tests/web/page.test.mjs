@@ -498,6 +498,11 @@ test("a press in the shown banner is the banner's; the rate stars open the store
     let d = await dump(page);
     assert.ok(d.log.some((l) => /banner \d+ tapped/.test(l)), "the banner heard its tap");
     assert.equal(find(d, "LoadingBg").active, false, "Play was not pressed");
+    // Its advertiser's page waits for the gate like any address; closed, nothing opens.
+    assert.equal(find(d, "gate").active, true, "the band's tap asked the gate");
+    await tapObject(cdp, page, "gate_close");
+    assert.equal(find(await dump(page), "gate").active, false);
+    assert.deepEqual(await page.evaluate(() => window.opened), []);
 
     // The stars: the gate first, nothing opened until it is answered.
     await tapObject(cdp, page, "rate");
