@@ -11,6 +11,7 @@
 #include "menu_launch.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
+#include "platform/input/input.h"
 #include "platform/tween/tweens.h"
 #include "scenes/s3/s3.h"
 #include "scenes/s3/s3_dec.h"
@@ -97,6 +98,16 @@ protected:
         th::stopTweens(obj(n));
         obj(n).setPosition({bag.x, bag.y, 0});
         h->frames(1);
+    }
+    // A fresh scene played to its last phase: the fish in the bowl, the
+    // tank drained, the items waiting to be dragged.
+    void toTheItems() {
+        open();
+        handReady();
+        for (const char* f : kFish) obj(f).setParent(obj("bowl"));
+        h->frames(1);
+        h->tap("w");
+        h->wait(3.1f);
     }
     void expectAt(const std::string& n, Vec2 p, float tol = 1e-4f) {
         EXPECT_NEAR(at(n).x, p.x, tol) << n;
@@ -407,31 +418,34 @@ TEST_F(FishTank, TheTapDrainsTheTankOnceAndTheItemsWakeUp) {
 // An item after the drain: placed the moment it comes near "o" (the family's
 // open square), else back to where its drag began.
 TEST_F(FishTank, ItemsGoIntoTheTubOnlyFromTheSpotAndElseBack) {
+    // The tub's opening as a child sees it: the middle of its rim, 0.36 of
+    // the picture's height above the tub's middle (its art is 1.3 high).
+    auto opening = [&] { return at("tub2") + Vec2{0, 0.36f * 1.3f / 2 * obj("tub2").scale().y}; };
     struct Case {
         const char* what;
-        Vec2 off;  // from "o", where the item is let go
+        Vec2 off;  // from "o" (or the tub's opening), where the item is let go
         bool placed;
+        bool fromOpening = false;
     } cases[] = {
         {"far from the spot", {3.0f, 1.0f}, false},
         {"just right of the square", {0.45f, 0}, false},
         {"just below the square", {0, -0.45f}, false},
         {"inside the square's corner", {0.35f, -0.35f}, true},
         {"on the spot", {0, 0}, true},
+        {"into the tub's opening", {0, 0}, true, true},
+        {"into the opening, off its middle", {-0.3f, -0.1f}, true, true},
+        {"above the tub", {0, 0.6f}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        open();
-        handReady();
-        for (const char* f : kFish) obj(f).setParent(obj("bowl"));
-        h->frames(1);
-        h->tap("w");
-        h->wait(3.1f);
+        toTheItems();
         Obj item = obj("d3");
         ASSERT_NE(item.get<game::s3_dec>(), nullptr);
         Vec3 home = item.position();
         int sort = item.sprite().order;
         Vec2 from = grip("d3");
-        Vec2 o = at("o");
+        h->wait(1.0f);  // the tub has sprung in
+        Vec2 o = c.fromOpening ? opening() : at("o");
         h->press(from);
         EXPECT_EQ(obj("ii").sprite().color.a, 1);
         // Up or down to the end point's height first, then across, so the
@@ -455,6 +469,51 @@ TEST_F(FishTank, ItemsGoIntoTheTubOnlyFromTheSpotAndElseBack) {
             EXPECT_EQ(item.sprite().order, sort);
             EXPECT_EQ(obj("o").sprite().color.a, 1);
             EXPECT_EQ(obj("tub2").childCount(), 0);
+        }
+    }
+}
+
+// The items stand close and pulse: a press on what shows of one lifts that
+// one (the rock, not the log drawn over its side), at any moment of the pulse.
+TEST_F(FishTank, APressLiftsTheItemWhosePictureIsUnderTheFinger) {
+    // Each picture's drawn box at scale 1 (its art without the faint shadow):
+    // size and middle, from the item's position.
+    struct Picture {
+        const char* name;
+        Vec2 size, mid;
+    } pictures[] = {{"d1", {0.86f, 0.75f}, {0, -0.055f}}, {"d2", {0.60f, 0.88f}, {0.02f, -0.02f}},
+                    {"d3", {0.74f, 0.64f}, {0, 0.02f}},    {"d4", {0.74f, 0.68f}, {0, -0.01f}},
+                    {"d5", {0.88f, 0.68f}, {0, -0.02f}},   {"d6", {0.54f, 0.90f}, {0, 0.01f}},
+                    {"d7", {0.88f, 0.56f}, {0.01f, 0}},    {"d8", {0.96f, 0.46f}, {0, 0.01f}}};
+    toTheItems();
+    auto box = [&](const Picture& p, Vec2& lo, Vec2& hi) {
+        Vec3 sc = obj(p.name).scale();
+        Vec2 c = at(p.name) + Vec2{p.mid.x * sc.x, p.mid.y * sc.y};
+        Vec2 half{p.size.x * sc.x / 2, p.size.y * sc.y / 2};
+        lo = c - half;
+        hi = c + half;
+    };
+    for (float moment : {0.0f, 0.45f, 0.9f}) {  // rest, mid-pulse, largest
+        h->wait(moment);
+        for (size_t i = 0; i < std::size(pictures); ++i) {
+            Vec2 lo, hi;
+            box(pictures[i], lo, hi);
+            for (float fx : {0.2f, 0.5f, 0.8f})
+                for (float fy : {0.2f, 0.5f, 0.8f}) {
+                    Vec2 p{lo.x + (hi.x - lo.x) * fx, lo.y + (hi.y - lo.y) * fy};
+                    // Not where a picture drawn later lies over this one.
+                    bool covered = false;
+                    for (size_t j = i + 1; j < std::size(pictures); ++j) {
+                        Vec2 l2, h2;
+                        box(pictures[j], l2, h2);
+                        covered = covered || (p.x > l2.x && p.x < h2.x && p.y > l2.y && p.y < h2.y);
+                    }
+                    if (covered) continue;
+                    h->press(p);
+                    EXPECT_EQ(e().input().heldObject(), obj(pictures[i].name))
+                        << pictures[i].name << " at (" << p.x << ", " << p.y << "), t=" << e().time();
+                    h->release();
+                }
         }
     }
 }
