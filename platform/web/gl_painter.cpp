@@ -100,6 +100,10 @@ GlPainter::GlPainter(const render::AtlasIndex& atlas, const std::string& fontReg
     std::string err;
     if (!regular_.load(fontRegular, err)) error_ = err;
     if (!bold_.load(fontBold, err)) bold_ = regular_;
+    makeGl();
+}
+
+void GlPainter::makeGl() {
     GLuint vs = compile(GL_VERTEX_SHADER, kVertex, error_), fs = vs ? compile(GL_FRAGMENT_SHADER, kFragment, error_) : 0;
     if (!vs || !fs) return;
     GLuint p = glCreateProgram();
@@ -124,6 +128,15 @@ GlPainter::GlPainter(const render::AtlasIndex& atlas, const std::string& fontReg
     const unsigned char white[4] = {255, 255, 255, 255};
     white_ = makeTexture(1, 1, white);
     pages_.assign(atlas_.pageCount(), 0);
+}
+
+void GlPainter::contextRestored() {
+    // The old names mean nothing in the new context: forgotten, not deleted.
+    pages_.clear();
+    failedPages_.clear();
+    texts_.clear();
+    white_ = program_ = buffer_ = 0;
+    makeGl();
 }
 
 GlPainter::~GlPainter() {

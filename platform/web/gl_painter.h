@@ -32,6 +32,10 @@ public:
     ~GlPainter() override;
     bool ok() const { return program_ != 0; }
     const std::string& error() const { return error_; }
+    // After the browser gives back a lost WebGL context: every texture and
+    // buffer of the old one is gone, so all are made again (the atlas pages
+    // from the files the page holds, as each is next drawn).
+    void contextRestored();
 
     // Starts a frame: the scene into the viewport of a target of targetW x targetH pixels.
     void drawScene(Engine& e, const render::Viewport& v, int targetW, int targetH);
@@ -57,6 +61,7 @@ private:
                  float vb, Color c) override;
     bool label(const std::string& text, int px, float unitsPerPx, const Affine& world, Color c) override;
     void quad(GLuint tex, const Vec2 p[4], const Vec2 t[4], render::Rgba8 c);
+    void makeGl();
     void useTexture(GLuint tex);
     GLuint pageTexture(int page);
     const TextTex* textTexture(const std::string& s, int px, bool bold);

@@ -16,6 +16,7 @@
 #include "../harness/harness.h"
 #include "../input/input.h"
 #include "../render/ad_previews.h"
+#include "../text/strings.h"
 #include "audio.h"
 #include "gl_painter.h"
 #include "web_app.h"
@@ -34,6 +35,11 @@ EM_JS(void, th_page_first_frame, (), {
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
 EM_JS(int, th_page_manual, (), { return Module.manualClock ? 1 : 0; });
+// A card in place of the loading line, when the game cannot start.
+EM_JS(void, th_page_card, (const char* text), {
+    var note = document.getElementById("loading");
+    if (note) note.textContent = UTF8ToString(text);
+});
 // The address's parameters as "name=value" lines (control characters in them dropped).
 EM_JS(int, th_page_query_size, (), {
     function clean(x) {
@@ -90,6 +96,7 @@ struct Page : AppPresenter {
     double ratio = 1;
     double last = 0;
     bool hidden = false, manual = false, ended = false, firstDrawn = false, kiosk = false;
+    bool contextLost = false;  // the browser took the WebGL context away (a phone short of memory)
     bool waitingForArt = false;  // the last frame needed a page the browser is still decoding
     bool goodbyeDrawn = false;
     std::map<long, int> fingers;
@@ -124,6 +131,7 @@ struct Page : AppPresenter {
             th_page_first_frame();
         }
     }
+    void setAway(bool hiddenNow, bool lostNow);
     void frame();
     void end();
     bool drawGoodbye();
@@ -138,7 +146,26 @@ EM_BOOL pageFrame(double, void*) {
     return gPage->ended && gPage->goodbyeDrawn ? EM_FALSE : EM_TRUE;
 }
 
+// A hidden page or a lost WebGL context pauses the game, clock and sound, as
+// the desktop's minimised window does; it goes on when neither holds.
+void Page::setAway(bool hiddenNow, bool lostNow) {
+    bool was = hidden || contextLost;
+    hidden = hiddenNow;
+    contextLost = lostNow;
+    bool now = hidden || contextLost;
+    if (now == was) return;
+    send(now ? AppEvent::Kind::FocusLost : AppEvent::Kind::FocusGained);
+    if (now || manual) {
+        // A hidden page gets no frames, so the loop would not see this until
+        // it came back: the clock and the sound stop now. The loop's next
+        // frame resumes both (the manual clock has no loop: resumed here).
+        engine.setPaused(now);
+        audio.setPaused(now);
+    }
+}
+
 void Page::frame() {
+    if (contextLost) return;  // nothing can be drawn until the context is back
     if (ended) {
         // The goodbye is drawn again until every page of its art is decoded.
         if (!goodbyeDrawn) goodbyeDrawn = drawGoodbye();
@@ -277,17 +304,24 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    // A hidden tab or a locked phone: the clock and the sound stop, as when
-    // the desktop window is minimised.
-    gPage->send(e->hidden ? AppEvent::Kind::FocusLost : AppEvent::Kind::FocusGained);
-    if (e->hidden) {
-        // A hidden page gets no frames, so the loop would not see this until
-        // it came back: stop the clock and the sound now. The next frame
-        // resumes both.
-        gPage->engine.setPaused(true);
-        gPage->audio.setPaused(true);
-    }
+    // A hidden tab or a locked phone.
+    gPage->setAway(e->hidden, gPage->contextLost);
     return EM_FALSE;
+}
+
+EM_BOOL onContextLost(int, const void*, void*) {
+    gPage->setAway(gPage->hidden, true);
+    return EM_TRUE;  // the browser then offers the context back
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    Page& p = *gPage;
+    p.painter->contextRestored();
+    p.waitingForArt = false;
+    p.setAway(p.hidden, false);
+    // The goodbye is drawn again into the new context.
+    if (p.ended) p.goodbyeDrawn = p.drawGoodbye();
+    return EM_TRUE;
 }
 
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
@@ -338,6 +372,7 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &attr);
     if (ctx <= 0) {
         engine.log().error("webgl: this browser cannot draw the game (no WebGL)");
+        th_page_card(tr("page.no_webgl").c_str());
         return;
     }
     emscripten_webgl_make_context_current(ctx);
@@ -370,6 +405,8 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onResize);
+    emscripten_set_webglcontextlost_callback(canvas, nullptr, EM_TRUE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(canvas, nullptr, EM_TRUE, onContextRestored);
     p.last = emscripten_get_now();
     emscripten_request_animation_frame_loop(pageFrame, nullptr);
 }

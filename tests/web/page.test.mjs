@@ -385,6 +385,66 @@ const watchOpen = (page) => page.evaluateOnNewDocument(() => {
   };
 });
 
+test("a lost WebGL context pauses clock and sound; given back, the menu and a scene look as they did", async () => {
+  const browser = await launch();
+  // The game's own context, and the extension that makes a browser drop it and give it back.
+  const lose = (page) => page.evaluate(() => {
+    window.loser = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context");
+    window.loser.loseContext();
+  });
+  const restore = (page) => page.evaluate(() => window.loser.restoreContext());
+  try {
+    // The real clock stands still, and the sound with it, while the context is away.
+    const {page, problems} = await open(browser, "?ads=off&offline=off&fullscreen=off");
+    await page.mouse.click(640, 300);  // the sky: sound may start
+    await until(page, () => Module.thAudio && Module.thAudio.ctx && Module.thAudio.ctx.state === "running");
+    await lose(page);
+    await until(page, () => tinyhands.paused() && Module.thAudio.ctx.state === "suspended", null, 5000);
+    const t0 = await page.evaluate(() => tinyhands.time());
+    await sleep(600);
+    assert.equal(await page.evaluate(() => tinyhands.time()), t0);
+    await restore(page);
+    await until(page, (t) => !tinyhands.paused() && tinyhands.time() > t + 0.2 && Module.thAudio.ctx.state === "running", t0, 5000);
+    assert.deepEqual(problems, []);
+    await page.close();
+
+    // The same frame before and after, pixel for pixel (the manual clock holds it).
+    for (const scene of [0, 3]) {
+      const {page, problems} = await open(browser, `?clock=manual&ads=off&offline=off&seed=1&scene=${scene}`);
+      await page.evaluate(() => tinyhands.advance(3));
+      await sleep(300);
+      const before = await page.screenshot({type: "png"});
+      await lose(page);
+      await until(page, () => tinyhands.paused());
+      await sleep(200);
+      await restore(page);
+      await until(page, () => !tinyhands.paused());
+      await sleep(500);  // its pages decoded again and drawn
+      const diff = await compare(page, before, await page.screenshot({type: "png"}));
+      assert.deepEqual(diff, {mean: 0, off: 0}, `scene ${scene}`);
+      assert.ok(Math.abs(await page.evaluate(() => tinyhands.time()) - 3) < 1e-4, "the manual clock did not move");
+      assert.deepEqual(badLog(await dump(page)), []);
+      assert.deepEqual(problems, []);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
+test("a browser with no WebGL shows a card saying so instead of the loading line", async () => {
+  const browser = await launch({extra: ["--disable-3d-apis"]});
+  try {
+    const page = await browser.newPage();
+    await page.goto(`${origin}/?offline=off`);
+    await until(page, () => document.getElementById("loading").textContent !== "Loading\u2026", null, 20000);
+    assert.equal(await page.evaluate(() => document.getElementById("loading").textContent), "This browser cannot show the game");
+    assert.equal(await page.evaluate(() => document.getElementById("loading").hidden), false);
+  } finally {
+    await browser.close();
+  }
+});
+
 test("full screen is asked for in the first tap's gesture; ?fullscreen=off never asks; kiosk asks again once left", async () => {
   const browser = await launch();
   try {
