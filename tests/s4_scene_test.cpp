@@ -429,9 +429,10 @@ TEST_F(Bath, ADrySpotPopsAgainUnderTheTowel) {
     h->release();
 }
 
-// The puffs on the foam follow its amount: none at 0, all of them full once
-// the foam is full, and gone again when it is rinsed off.
-TEST_F(Bath, FoamPuffsFollowTheFoam) {
+// The foam's picture follows its amount: nothing at 0, plainly not done at
+// four fifths, all of it full once the foam is full, and gone again when it
+// is rinsed off.
+TEST_F(Bath, TheFoamLooksFullOnlyWhenItIs) {
     for (float v : {0.0f, -0.005f}) EXPECT_EQ(game::s4_foam::share(v, 0, 9), 0);
     for (float v : {1.0f, 1.005f}) EXPECT_EQ(game::s4_foam::share(v, 8, 9), 1);
     EXPECT_LT(game::s4_foam::share(0.5f, 8, 9), game::s4_foam::share(0.5f, 0, 9));
@@ -442,11 +443,56 @@ TEST_F(Bath, FoamPuffsFollowTheFoam) {
     };
     h->frames(1);
     puffs(0);
-    toShower();
+    EXPECT_EQ(alpha("lather"), 0);
+    toSponge();
+    grab("spang", kBody);
+    moveFrames(kBody, 2 * 120 - 1);  // from the sponge's 0.2, 120 of the 161 counted frames to full foam
+    ASSERT_NEAR(alpha("bub"), 0.8f, 1e-3f);
+    EXPECT_LT(alpha("lather"), 0.7f);
+    th::Obj bub = obj("bub");
+    int grown = 0;
+    for (int k = 0; k < bub.childCount(); ++k) grown += bub.child(k).sprite().color.a == 1;
+    EXPECT_LE(grown, bub.childCount() / 2) << "most puffs still growing";
+    moveFrames(kBody, 2 * 41);
+    EXPECT_GE(alpha("bub"), 1);
+    EXPECT_EQ(alpha("lather"), 1);
+    puffs(1);
+    h->release();
+    ASSERT_TRUE(h->waitUntil([&] { return drags("shower") == 1 && near(at("shower"), kShowerHome); }, 3));
     puffs(1);
     grab("shower", kBody);
     moveFrames(kBody, 2 * 101 - 1);
     puffs(0);
+}
+
+// A finger that stays down after its stage is done: the sponge, the shower
+// and the towel leave as they do when let go of in time, and the rest of the
+// gesture moves nothing, lifted or not.
+TEST_F(Bath, AHandThatStaysOnPastTheStageLetsTheThingGo) {
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // brings the stage in
+        const char* name;
+        Vec2 where;
+        int frames;  // moving frames that end the stage
+        bool leftward;
+    } cases[] = {
+        {"sponge", [&] { toSponge(); }, "spang", kBody, 2 * 161 - 1, false},
+        {"shower", [&] { toShower(); }, "shower", kBody, 2 * 101 - 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        c.before();
+        grab(c.name, c.where);
+        moveFrames(c.where, c.frames);
+        moveFrames(c.where, 2 * 60);  // two seconds more, the finger still rubbing
+        float x = at(c.name).x;
+        EXPECT_TRUE(c.leftward ? x < -7 : x > 7) << "gone, not pulled back under the finger: x=" << x;
+        h->release();
+        h->wait(1);
+        EXPECT_FLOAT_EQ(at(c.name).x, x) << "still gone after the finger lifts";
+    }
 }
 
 // The autoplay player finishes the scene through the finger alone and the

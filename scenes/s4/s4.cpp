@@ -71,6 +71,7 @@ void s4::task4() {
 void s4::task5() {
     if (!spangclear) return;
     spangclear = false;
+    SceneDrag::letGo(find("spang"));
     th::tween(moveTo(find("spang")).x(8.3f).y(-2.1f).time(1).delay(0).ease(Ease::OutElastic)
                   .onComplete("task6", object()));
 }
@@ -85,6 +86,7 @@ void s4::task6() {
 void s4::task9() {
     if (!showerclear) return;
     showerclear = false;
+    SceneDrag::letGo(find("shower"));
     th::tween(moveTo(find("shower")).x(-8.6f).y(-0.89f).time(1).delay(0).ease(Ease::OutElastic)
                   .onComplete("", object()));
     for (const char* spot : {"o1", "o2", "o3", "o4", "o5"}) find(spot).sprite().color = th::kShown;
@@ -103,6 +105,7 @@ void s4::task19(th::Obj c) {
 void s4::task10() {
     if (!clothclear) return;
     clothclear = false;
+    SceneDrag::letGo(find("cloth"));
     th::tween(moveTo(find("cloth")).x(-8.6f).y(-0.89f).time(1).delay(0).ease(Ease::OutElastic)
                   .onComplete("", object()));
     end();

@@ -7,15 +7,22 @@
 namespace game {
 
 namespace {
-constexpr float kFirst = 0.12f;  // the first puff starts to show here
-constexpr float kLast = 0.82f;   // the last one here
-constexpr float kRamp = 0.18f;   // amount over which one puff grows in full
+// Each puff grows over a long stretch of the amount and the last one is full
+// only at 1, so the foam never looks done before it is.
+constexpr float kFirst = 0.1f;   // the first puff starts to show here
+constexpr float kLast = 0.45f;   // the last one here
+constexpr float kRamp = 0.55f;   // amount over which one puff grows in full
 constexpr float kSeed = 0.35f;   // a puff's starting size, of its full size
 }  // namespace
 
 float s4_foam::share(float foam, int puff, int puffs) {
     float from = puffs > 1 ? kFirst + (kLast - kFirst) * float(puff) / float(puffs - 1) : kFirst;
     return std::clamp((foam - from) / kRamp, 0.0f, 1.0f);
+}
+
+float s4_foam::thickness(float foam) {
+    float v = std::clamp(foam, 0.0f, 1.0f);
+    return v * v;  // a thin film over the fur reads as much more foam than it is
 }
 
 void s4_foam::start() {
@@ -28,6 +35,7 @@ void s4_foam::start() {
 void s4_foam::update() {
     th::Obj foam = object();
     float amount = foam.sprite().color.a;
+    if (lather) lather.sprite().color = {1, 1, 1, thickness(amount)};
     int puffs = std::min(foam.childCount(), int(sizes_.size()));
     for (int k = 0; k < puffs; ++k) {
         th::Obj puff = foam.child(k);

@@ -72,6 +72,7 @@ void SceneDrag::recordHome() {
 }
 
 void SceneDrag::onPointerDown() {
+    held_ = true;
     beforeGrip();
     grip();
     lift();
@@ -80,14 +81,22 @@ void SceneDrag::onPointerDown() {
 }
 
 void SceneDrag::onPointerDrag() {
+    if (!held_) return;  // let go of while the finger stayed down
     follow();
     dragTest();
     ActionMoveEvent.raise();
 }
 
 void SceneDrag::onPointerUp() {
+    if (!held_) return;
+    held_ = false;
     releaseSteps();
     ActionUpEvent.raise();
+}
+
+void SceneDrag::letGo(Obj obj) {
+    for (th::Behaviour* b : obj.behaviours())
+        if (auto* d = dynamic_cast<SceneDrag*>(b)) d->onPointerUp();
 }
 
 void SceneDrag::releaseSteps() {

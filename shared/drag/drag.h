@@ -163,6 +163,12 @@ public:
     void place_sprites(const std::string& first_object, const std::string& second_object);
     void inn() {}
 
+    // An object whose exit begins is let go of: when a finger holds it, its
+    // release runs now, as if the finger had lifted, and the rest of that
+    // gesture moves nothing. Call it before the exit's tween, so the object
+    // leaves as it does when the child let go in time.
+    static void letGo(th::Obj obj);
+
     // The fields and methods every scene class shows to scene files; call it
     // from the class's own describe().
     template <class T>
@@ -209,6 +215,9 @@ protected:
     void burst(th::Obj second);
     void playSound(const char* soundObject) const;
     static void setColor(th::Obj obj, th::Color c);
+
+private:
+    bool held_ = false;  // between a press and its release (or letGo)
 };
 
 }  // namespace game
