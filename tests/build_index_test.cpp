@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "shared/build_index.h"
 
 namespace {

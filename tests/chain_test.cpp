@@ -16,7 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/triggers.h"
 #include "platform/tween/tweens.h"
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "shared/services/game_manager.h"
 
 namespace {

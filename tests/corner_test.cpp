@@ -26,7 +26,7 @@
 #include "autoplay/player.h"
 #include "corner/grownups.h"
 #include "corner/tiles.h"
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
@@ -58,20 +58,17 @@ struct VolumeAudio : th::AudioBackend {
     }
 };
 
-class Corner : public ::testing::Test {
+class Corner : public support::GameTest {
 protected:
-    th::Registry reg;
     VolumeAudio audio;
-    std::unique_ptr<th::Harness> h;
 
     void launch(Settings s = {}, uint64_t seed = 1, int width = 1280, int height = 720) {
-        registerGame(reg);
         th::Harness::Options o;
         o.scene = -1;
         o.seed = seed;
         o.width = width;
         o.height = height;
-        h = std::make_unique<th::Harness>(reg, o);
+        start(o);
         h->engine().setAudio(&audio);
         std::string err;
         ASSERT_TRUE(corner::install(h->engine(), s, &err, seed)) << err;
@@ -81,7 +78,6 @@ protected:
         if (h) h->engine().setAudio(nullptr);
         h.reset();
     }
-    th::Engine& e() { return h->engine(); }
     GrownUps& corner() { return *GrownUps::of(e()); }
     bool up(const char* name) { return e().tryFind(name).activeSelf(); }
 

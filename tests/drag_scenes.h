@@ -10,26 +10,23 @@
 #include <string>
 
 #include "app/register.h"
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
 #include "platform/tween/tweens.h"
 
 namespace dragtest {
 
-class Scenes : public ::testing::Test {
+class Scenes : public support::GameTest {
 protected:
-    th::Registry reg;
     menutest::FakeAudio audio;
     std::unique_ptr<menutest::Assets> assets;
-    std::unique_ptr<th::Harness> h;  // last: it goes before the backends it uses
 
-    Scenes() { registerGame(reg); }
-    ~Scenes() override { h.reset(); }
+    ~Scenes() override { h.reset(); }  // before the sound and the files it uses
 
     // Opens build index `scene` of the table [stand-in, s1, s2, stand-in].
     void open(int scene, uint64_t seed = 1) {
-        h.reset();
+        h.reset();  // the launch before goes before its files
         std::string real = th::defaultAssetsDir() + "/scenes/";
         assets = std::make_unique<menutest::Assets>(std::vector<std::string>{
             menutest::kStandIn, menutest::readText(real + "s1.json"), menutest::readText(real + "s2.json"),
@@ -38,20 +35,13 @@ protected:
         o.scene = -1;
         o.seed = seed;
         o.assetsDir = assets->dir();
-        h = std::make_unique<th::Harness>(reg, o);
+        start(o);
         audio = menutest::FakeAudio{};
         audio.engine = &h->engine();
         h->engine().setAudio(&audio);
         h->load(scene);
     }
 
-    th::Engine& e() { return h->engine(); }
-    th::Obj obj(const std::string& name) { return e().find(name); }
-    th::Vec2 at(const std::string& name) {
-        th::Vec3 p = obj(name).position();
-        return {p.x, p.y};
-    }
-    float alpha(const std::string& name) { return obj(name).sprite().color.a; }
     int order(const std::string& name) { return obj(name).sprite().order; }
     size_t tweensOn(const std::string& name) { return e().tweens().count(obj(name)); }
     // Presses `piece` and carries it towards `target` over 20 frames, until

@@ -7,7 +7,7 @@
 
 #include "app/register.h"
 #include "platform/harness/harness.h"
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "shared/services/game_manager.h"
 
 namespace {
@@ -20,18 +20,11 @@ float angleDiff(float a, float b) {
     return d;
 }
 
-struct MenuSun : ::testing::Test {
-    th::Registry reg;
-    std::unique_ptr<th::Harness> h;
+struct MenuSun : support::GameTest {
     MenuSun() {
-        registerGame(reg);
-        h = std::make_unique<th::Harness>(reg, menutest::freshMenu());
+        start(menutest::freshMenu());
         h->frames(2);
     }
-    ~MenuSun() override {
-        h.reset();
-    }
-    th::Obj obj(const char* name) { return h->engine().find(name); }
     // A finger pressed at `from` and carried round the sun's middle to `to`.
     void turn(th::Vec2 from, th::Vec2 to) {
         h->press(from);

@@ -12,24 +12,21 @@
 #include "app/register.h"
 #include "platform/harness/harness.h"
 #include "platform/scene_loader.h"
+#include "support/game_test.h"
 
 namespace {
 
 const std::string kScene = th::defaultAssetsDir() + "/scenes/example.json";
 
-struct Example : ::testing::Test {
-    th::Registry registry;
-    std::unique_ptr<th::Harness> h;
+struct Example : support::GameTest {
     Example() {
-        registerGame(registry);
         th::Harness::Options o;
         o.scene = -1;  // not in the build table: the test names the file
-        h = std::make_unique<th::Harness>(registry, o);
+        start(o);
         h->engine().scenes().setFile(99, kScene);
         h->load(99);
         h->frames(1);
     }
-    th::Obj obj(const char* name) { return h->engine().find(name); }
     std::string count() { return obj("count").label().text; }
 };
 

@@ -8,7 +8,7 @@
 
 #include "autoplay/player.h"
 #include "menu/mainmenu.h"
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "app/register.h"
 #include "autoplay/player.h"
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
 #include "platform/tween/tweens.h"
@@ -30,22 +30,15 @@ struct Start {
     int tryy = 0, save = 0, kill = 0;
 };
 
-class MiniGame : public ::testing::Test {
+class MiniGame : public support::GameTest {
 protected:
-    th::Registry reg;
-    std::unique_ptr<th::Harness> h;
-
-    MiniGame() { registerGame(reg); }
-    ~MiniGame() override { h.reset(); }
-
     // A fresh launch (its own game state), the game state as given, then the
     // mini game's first frame (its start has run).
     void open(Start s = {}, uint64_t seed = 1) {
-        h.reset();
         th::Harness::Options o;
         o.scene = 4;
         o.seed = seed;
-        h = std::make_unique<th::Harness>(reg, o);
+        start(o);
         auto& gm = GameManager::Instance();
         gm.tryy = s.tryy;
         gm.save = s.save;
@@ -53,14 +46,8 @@ protected:
         h->frames(1);
     }
 
-    th::Engine& e() { return h->engine(); }
     GameManager& gm() { return GameManager::Instance(); }
     game::mini& ctrl() { return *e().find("mini").get<game::mini>(); }
-    Obj obj(const std::string& n) { return e().find(n); }
-    Vec2 at(const std::string& n) {
-        Vec3 p = obj(n).position();
-        return {p.x, p.y};
-    }
     std::string text(const char* label) { return obj(label).label().text; }
     // The item of this turn: the one that can be dragged.
     Obj chosen() {

@@ -8,7 +8,7 @@
 
 #include "app/register.h"
 #include "autoplay/player.h"
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
@@ -27,25 +27,19 @@ using th::Vec3;
 
 const char* kFish[] = {"f1", "f2", "f3", "f4"};
 
-class FishTank : public ::testing::Test {
+class FishTank : public support::GameTest {
 protected:
-    th::Registry reg;
     menutest::FakeAudio audio;
-    std::unique_ptr<th::Harness> h;
 
-    FishTank() { registerGame(reg); }
-    ~FishTank() override {
-        h.reset();
-    }
+    ~FishTank() override { h.reset(); }  // before the sound it plays to
 
     // A fresh launch straight into the scene, or through the main menu first
     // (so the advert manager of the launch is up).
     void open(bool viaMenu = false, uint64_t seed = 1) {
-        h.reset();
         th::Harness::Options o;
         o.scene = -1;
         o.seed = seed;
-        h = std::make_unique<th::Harness>(reg, o);
+        start(o);
         audio = menutest::FakeAudio{};
         audio.engine = &h->engine();
         h->engine().setAudio(&audio);
@@ -56,14 +50,8 @@ protected:
         h->load(3);
     }
 
-    th::Engine& e() { return h->engine(); }
     GameManager& gm() { return GameManager::Instance(); }
     game::s3& ctrl() { return *e().find("s3").get<game::s3>(); }
-    Obj obj(const std::string& n) { return e().find(n); }
-    Vec2 at(const std::string& n) {
-        Vec3 p = obj(n).position();
-        return {p.x, p.y};
-    }
     int drags(const char* n) {
         int k = 0;
         for (th::Behaviour* b : obj(n).behaviours()) k += b->className() == "s3_drag";

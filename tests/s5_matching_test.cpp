@@ -15,6 +15,7 @@
 #include "scenes/s5/s5.h"
 #include "scenes/s5/s5_drag.h"
 #include "shared/celebration.h"
+#include "support/game_test.h"
 
 namespace {
 
@@ -37,30 +38,21 @@ struct HeardSounds : th::AudioBackend {
 
 constexpr Vec3 kWait{3.92f, -2.47f, 0};
 
-struct Matching : ::testing::Test {
-    th::Registry reg;
+struct Matching : support::GameTest {
     HeardSounds sounds;
-    std::unique_ptr<th::Harness> h;
 
     Matching() {
-        registerGame(reg);
         th::Harness::Options o;
         o.scene = -1;
-        h = std::make_unique<th::Harness>(reg, o);
+        start(o);
         h->engine().setAudio(&sounds);
         h->load(6);
     }
-    th::Engine& e() { return h->engine(); }
-    Obj obj(const std::string& name) { return e().find(name); }
+    ~Matching() override { h.reset(); }  // before the sound it plays to
     game::s5& controller() { return *obj("s5").get<game::s5>(); }
     static std::string piece(int n) { return "i" + std::to_string(n); }
     static std::string target(int n) { return piece(n) + "a"; }
     bool draggable(int n) { return obj(piece(n)).get<game::s5_drag>() != nullptr; }
-    float alpha(const std::string& name) { return obj(name).sprite().color.a; }
-    Vec2 at(const std::string& name) {
-        Vec3 p = obj(name).position();
-        return {p.x, p.y};
-    }
     // Carries the waiting piece onto `place` (keeping the grip) and holds it there.
     void carryOnto(int n, const std::string& place) {
         Vec2 grip = at(piece(n));

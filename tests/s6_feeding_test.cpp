@@ -22,6 +22,7 @@
 #include "platform/scene_loader.h"
 #include "platform/tween/tweens.h"
 #include "scenes/s6/s6.h"
+#include "support/game_test.h"
 #include "scenes/s6/s6_drag.h"
 #include "shared/services/ts_ads_manager.h"
 
@@ -71,17 +72,14 @@ private:
 
 constexpr Vec3 kOnTable{3.92f, -1.316f, 0};
 
-struct Feeding : ::testing::Test {
-    th::Registry reg;
+struct Feeding : support::GameTest {
     StandIns standIns;
     HeardSounds sounds;
-    std::unique_ptr<th::Harness> h;
 
     Feeding() {
-        registerGame(reg);
         th::Harness::Options o;
         o.scene = -1;
-        h = std::make_unique<th::Harness>(reg, o);
+        start(o);
         sounds.engine = &h->engine();
         h->engine().setAudio(&sounds);
         h->engine().scenes().setFile(0, standIns.file("menu.json"));
@@ -89,18 +87,9 @@ struct Feeding : ::testing::Test {
         h->load(0);
         h->frames(1);  // the advert manager's first start
     }
-    ~Feeding() override {
-        h.reset();
-    }
+    ~Feeding() override { h.reset(); }  // before the sound it plays to
 
-    th::Engine& e() { return h->engine(); }
-    Obj obj(const std::string& name) { return e().find(name); }
     game::s6& controller() { return *obj("s6").get<game::s6>(); }
-    float alpha(const std::string& name) { return obj(name).sprite().color.a; }
-    Vec2 at(const std::string& name) {
-        Vec3 p = obj(name).position();
-        return {p.x, p.y};
-    }
     int calls(const std::string& op) {
         auto& c = e().services().calls();
         return int(std::count_if(c.begin(), c.end(), [&](auto& r) { return r.op == op; }));

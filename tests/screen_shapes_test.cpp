@@ -16,7 +16,7 @@
 
 #include "app/register.h"
 #include "autoplay/player.h"
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "shared/services/sound_controller.h"
 
 namespace {

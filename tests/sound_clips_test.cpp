@@ -17,7 +17,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "platform/app_loop.h"
 #include "platform/engine_internal.h"
 #include "platform/harness/harness.h"

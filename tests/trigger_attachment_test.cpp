@@ -13,7 +13,7 @@
 #include "platform/harness/harness.h"
 #include "scenes/mini/mini.h"
 #include "scenes/mini/mini_drag.h"
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "shared/services/game_manager.h"
 
 namespace {
@@ -22,29 +22,17 @@ using th::Obj;
 using th::Vec2;
 using th::Vec3;
 
-class Attachment : public ::testing::Test {
+class Attachment : public support::GameTest {
 protected:
-    th::Registry reg;
-    std::unique_ptr<th::Harness> h;
-
-    Attachment() { registerGame(reg); }
-    ~Attachment() override { h.reset(); }
     // A fresh launch (its own game state) straight into the scene.
     void open(int scene, int tryy = 0) {
-        h.reset();
         th::Harness::Options o;
         o.scene = scene;
-        h = std::make_unique<th::Harness>(reg, o);
+        start(o);
         GameManager::Instance().tryy = tryy;  // before the scene's first start
         h->frames(1);
     }
-    th::Engine& e() { return h->engine(); }
     GameManager& gm() { return GameManager::Instance(); }
-    Obj obj(const std::string& n) { return e().find(n); }
-    Vec2 at(const std::string& n) {
-        Vec3 p = obj(n).position();
-        return {p.x, p.y};
-    }
     int logged(const std::string& line) {
         return int(std::count_if(e().log().lines().begin(), e().log().lines().end(),
                                  [&](const th::Log::Line& l) { return l.text == line; }));

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/register.h"
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "platform/app_loop.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/register.h"
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
 #include "platform/sdl/sdl_app.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "autoplay/player.h"
-#include "menu_launch.h"
+#include "support/menu_launch.h"
 #include "platform/harness/harness.h"
 #include "platform/sdl/sdl_app.h"
 

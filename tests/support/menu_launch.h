@@ -19,6 +19,7 @@
 #include "app/register.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
+#include "game_test.h"
 #include "shared/services/bg_sound_controller.h"
 #include "shared/services/game_manager.h"
 #include "shared/services/ts_ads_manager.h"
@@ -113,38 +114,30 @@ inline th::Harness::Options freshMenu(int w = 1280, int h = 720) {
 
 inline const char* kStandIn = R"({"name": "next", "objects": [{"name": "stand-in"}]})";
 
-class Launch : public ::testing::Test {
+class Launch : public support::GameTest {
 protected:
-    th::Registry reg;
     FakeAudio audio;
     FakeAds ads;
     std::unique_ptr<Assets> assets;
-    std::unique_ptr<th::Harness> h;  // last: it goes before the backends it uses
-
-    Launch() { registerGame(reg); }
 
     // A new launch on the main menu. With no scene texts it uses the real
     // assets folder; otherwise a folder whose build table holds those scenes.
     void launch(const std::vector<std::string>& scenes = {}, uint64_t seed = 1) {
-        h.reset();
+        h.reset();  // the launch before goes before its files
         assets = scenes.empty() ? nullptr : std::make_unique<Assets>(scenes);
         th::Harness::Options o;
         o.scene = -1;
         o.seed = seed;
         if (assets) o.assetsDir = assets->dir();
-        h = std::make_unique<th::Harness>(reg, o);
+        start(o);
         audio = FakeAudio{};
         audio.engine = &h->engine();
         h->engine().setAudio(&audio);
         h->engine().services().setAdsBackend(&ads);
         h->load(0);
     }
-    ~Launch() override {
-        h.reset();
-    }
+    ~Launch() override { h.reset(); }  // before the backends it uses
 
-    th::Engine& e() { return h->engine(); }
-    th::Obj obj(const char* name) { return e().find(name); }
     int calls(const std::string& op) const {
         int n = 0;
         for (auto& c : h->engine().services().calls()) n += c.op == op;
