@@ -5,55 +5,13 @@
 #include <initializer_list>
 #include <limits>
 
+#include "../particle_presets.h"
+
 namespace th::render {
 
 namespace {
 
-struct Look {
-    const char* preset;
-    const char* art;
-    float count;      // a burst's particles, or a stream's particles per second
-    float life, lifeJitter;
-    float speed, speedJitter;
-    float dir, spread;  // degrees (90 = up); full cone width
-    float gravity;      // world units / s^2 along y
-    float drag;         // 1/s
-    float size0, size1;
-    float spin;         // degrees / s, random sign
-    float radius;       // emission disc
-    bool twinkle;
-    std::initializer_list<Color> colors;
-};
-
-constexpr Color rgb(int r, int g, int b, float a = 1) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
-
-const Look kLooks[] = {
-    {"stars", "fx/star", 26, 1.0f, 0.2f, 3.2f, 1.4f, 90, 360, -4.0f, 0.8f, 0.30f, 0.10f, 200, 0.1f, false,
-     {rgb(255, 210, 63), rgb(255, 159, 67), rgb(255, 255, 255), rgb(255, 143, 171)}},
-    {"confetti", "fx/confetti", 70, 1.8f, 0.3f, 6.0f, 2.2f, 90, 80, -7.0f, 1.6f, 0.20f, 0.18f, 600, 0.3f, false,
-     {rgb(255, 107, 107), rgb(255, 210, 63), rgb(107, 203, 119), rgb(77, 150, 255), rgb(166, 108, 255),
-      rgb(255, 143, 171)}},
-    {"sparkle", "fx/sparkle", 16, 0.7f, 0.15f, 1.4f, 0.6f, 90, 360, 0.0f, 2.5f, 0.32f, 0.02f, 90, 0.15f, true,
-     {rgb(255, 255, 255), rgb(255, 230, 140), rgb(255, 210, 63)}},
-    {"bubbles", "fx/bubble", 16, 1.3f, 0.3f, 1.0f, 0.4f, 90, 70, 1.5f, 1.0f, 0.22f, 0.30f, 0, 0.25f, false,
-     {rgb(190, 230, 255, 0.9f), rgb(255, 255, 255, 0.9f)}},
-    {"water", "fx/drop", 45, 0.9f, 0.1f, 2.4f, 0.3f, -90, 14, -9.0f, 0.0f, 0.16f, 0.14f, 0, 0.05f, false,
-     {rgb(77, 150, 255, 0.95f), rgb(124, 198, 254, 0.95f)}},
-    {"food", "fx/pellet", 20, 1.2f, 0.2f, 1.0f, 0.4f, -90, 40, -5.0f, 0.5f, 0.13f, 0.13f, 120, 0.08f, false,
-     {rgb(176, 110, 60), rgb(214, 150, 80), rgb(240, 190, 110)}},
-    {"foam", "fx/puff", 12, 0.8f, 0.2f, 0.9f, 0.4f, 90, 360, 0.0f, 3.0f, 0.22f, 0.38f, 40, 0.2f, false,
-     {rgb(255, 255, 255), rgb(235, 245, 255)}},
-    {"flare", "fx/flare", 6, 0.8f, 0.1f, 0.3f, 0.2f, 90, 360, 0.0f, 1.0f, 0.7f, 1.5f, 0, 0.05f, false,
-     {rgb(255, 240, 170, 0.9f), rgb(255, 255, 255, 0.8f)}},
-    {"smoke", "fx/puff", 10, 1.0f, 0.2f, 0.8f, 0.3f, 90, 50, 0.6f, 1.0f, 0.28f, 0.65f, 30, 0.15f, false,
-     {rgb(170, 170, 180, 0.7f), rgb(200, 200, 210, 0.6f)}},
-};
-
-const Look* look(const std::string& preset) {
-    for (auto& l : kLooks)
-        if (preset == l.preset) return &l;
-    return nullptr;
-}
+using Look = ParticlePreset;
 
 // A number in [0, 1) that depends only on its inputs.
 float hash01(uint32_t seed, uint32_t i, uint32_t k) {
@@ -100,11 +58,9 @@ void particle(const Look& L, uint32_t seed, uint32_t i, float age, std::vector<P
 
 }  // namespace
 
-bool presetLooks(const std::string& preset) { return look(preset) != nullptr; }
-
 void EmitterTracker::collect(uint64_t key, const Particles& p, double now, std::vector<ParticleSprite>& out) {
     if (p.seed == 0 && !p.playing) return;  // never played
-    const Look* L = look(p.preset);
+    const Look* L = findParticlePreset(p.preset);
     if (!L) return;
     Track& t = tracks_[key];
     if (t.seed != p.seed || t.startedAt != p.startedAt) t = Track{p.seed, p.startedAt, -1, true};

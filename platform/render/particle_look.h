@@ -1,5 +1,5 @@
 #pragma once
-// How each particle preset looks. Particles are not stepped: every particle's
+// Where each particle of a preset (particle_presets.h) is. Particles are not stepped: every particle's
 // state is a closed-form function of its emitter's start time, seed and the
 // time now, so the window and a screenshot at the same game time agree.
 #include <cstdint>
@@ -37,8 +37,5 @@ private:
     };
     std::unordered_map<uint64_t, Track> tracks_;
 };
-
-// True when the renderer knows how the preset looks.
-bool presetLooks(const std::string& preset);
 
 }  // namespace th::render
