@@ -227,6 +227,12 @@ TEST_F(Pointer, DivertedTouchesReachNoObjectButThePlayersFingerStillDoes) {
     h->press({0, 0});
     h->release();
     EXPECT_EQ(take(), (V{"a:down", "a:up"}));
+    // A gesture begun before the diversion ends as it began.
+    h->press({0, 0});
+    in.setDiverted(true);
+    h->release();
+    EXPECT_EQ(take(), (V{"a:down", "a:up"}));
+    EXPECT_FALSE(in.held());
 }
 
 TEST_F(Pointer, ScreenAndWorldConvertThroughTheCamera) {

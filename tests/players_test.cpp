@@ -11,8 +11,11 @@
 #include "corner/grownups.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
+#include "players/in_game.h"
 #include "players/moves.h"
 #include "tools/monkey/monkey.h"
+#include "scenes/s1/s1_drag.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -20,6 +23,7 @@ using corner::Settings;
 using players::Move;
 
 constexpr double kChainSeconds = 3000;  // game time the whole chain may take
+constexpr int kWiggle = players::InGame::kWiggleFrames;
 
 struct Players : ::testing::Test {
     th::Registry reg;
@@ -183,6 +187,180 @@ TEST_F(Players, TheWholeGameIsPlayedByPressesOrTapsAlone) {
         auto again = launch(c.settings);
         EXPECT_EQ(replay(*again, script), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0}));
         EXPECT_EQ(again->engine().sceneIndex(), 0);
+    }
+}
+
+// The menu after its intro, where Play, the rate stars and the privacy
+// button are on screen.
+constexpr float kIntro = 12;
+
+std::string shown(th::Harness& h) {
+    th::Obj o = h.engine().input().highlight();
+    return o ? o.name() : "";
+}
+
+TEST_F(Players, TwoSwitchesStepAndActAndASecondPressTooSoonOrAHeldOneCountsOnce) {
+    auto h = launch(mode(2, false));
+    h->wait(kIntro);
+    std::string first = shown(*h);
+    ASSERT_NE(first, "");
+    h->key(th::Key::Tab);
+    std::string second = shown(*h);
+    EXPECT_NE(second, first);
+    h->key(th::Key::Tab);  // within half a second: ignored
+    EXPECT_EQ(shown(*h), second);
+    h->wait(0.6f);
+    h->key(th::Key::Tab, 2);  // held: one step
+    std::string third = shown(*h);
+    EXPECT_NE(third, second);
+    EXPECT_NE(third, first);
+    h->wait(0.6f);
+    h->key(th::Key::Left);  // back one
+    EXPECT_EQ(shown(*h), second);
+    h->wait(3);  // two switches: nothing moves by itself
+    EXPECT_EQ(shown(*h), second);
+    // The dump names it; the ring is round it.
+    auto j = nlohmann::json::parse(h->dump());
+    EXPECT_EQ(j["highlight"], second);
+    th::Obj ring = h->engine().find("players_ring"), at = h->engine().find(second);
+    EXPECT_TRUE(ring.active());
+    EXPECT_TRUE(players::near({ring.position().x, ring.position().y}, players::grip(at), 0.01f));
+}
+
+TEST_F(Players, OneSwitchScansAtItsSpeedAndAPressActsOnWhatIsShown) {
+    Settings s = mode(1, false);
+    s.scanSeconds = 3;
+    auto h = launch(s);
+    h->wait(kIntro);
+    std::vector<double> changes;
+    std::string last = shown(*h);
+    for (int i = 0; i < 60 * 10; ++i) {
+        h->frames(1);
+        if (shown(*h) != last) changes.push_back(h->engine().time()), last = shown(*h);
+    }
+    ASSERT_GE(changes.size(), 3u);
+    for (size_t i = 1; i < changes.size(); ++i) EXPECT_NEAR(changes[i] - changes[i - 1], 3.0, 0.02);
+    while (shown(*h) != "Play") h->frames(1);
+    h->key(th::Key::Enter);
+    EXPECT_TRUE(h->waitUntil([&] { return h->engine().sceneIndex() == 1; }, 10));
+}
+
+TEST_F(Players, ALongPressOpensTheGateAndItsKeypadIsAnsweredBySwitch) {
+    auto h = launch(mode(2, false));
+    h->wait(kIntro);
+    for (int step = 0; step < 4 && shown(*h) != "Play"; ++step) {
+        h->key(th::Key::Tab);
+        h->wait(0.6f);
+    }
+    h->key(th::Key::Space, 2);  // Play, and held too short for the gate
+    EXPECT_FALSE(h->engine().find("gate").activeSelf());
+    ASSERT_TRUE(h->waitUntil([&] { return h->engine().sceneIndex() == 1; }, 10));
+    h->wait(2);
+    h->key(th::Key::Space, 3.1f);
+    auto* g = corner::GrownUps::of(h->engine());
+    ASSERT_TRUE(g->gateUp());
+    EXPECT_EQ(shown(*h).rfind("gate_", 0), 0u) << shown(*h);
+    // Only the gate's buttons are scanned while it is up.
+    for (int step = 0; step < 12; ++step) {
+        h->wait(0.6f);
+        EXPECT_EQ(shown(*h).rfind("gate_", 0), 0u) << shown(*h);
+        h->key(th::Key::Tab);
+    }
+    std::string answer = g->answer();
+    for (char digit : answer) {
+        for (int step = 0; step < 12 && shown(*h) != std::string("gate_key") + digit; ++step) {
+            h->wait(0.6f);
+            h->key(th::Key::Tab);
+        }
+        ASSERT_EQ(shown(*h), std::string("gate_key") + digit);
+        h->wait(0.6f);
+        h->key(th::Key::Space);
+        h->frames(6);
+    }
+    // From a scene the gate leads home.
+    EXPECT_TRUE(h->waitUntil([&] { return h->engine().sceneIndex() == 0; }, 2));
+}
+
+TEST_F(Players, TapToMoveLiftsTheThingPutsItBackOnAMissAndTakesALooserTapAfterTwo) {
+    auto h = launch(mode(0, true), 1);
+    th::Engine& e = h->engine();
+    std::unique_ptr<players::SceneMoves> table = players::makeSceneMoves(1);
+    std::vector<Move> offered;
+    ASSERT_TRUE(h->waitUntil([&] {
+        offered.clear();
+        table->offer(e, offered);
+        return !offered.empty();
+    }, 20));
+    Move m = offered[0];
+    ASSERT_EQ(m.how, Move::How::Glide);
+    th::Vec2 home = players::grip(m.take), off{m.reach * 1.5f, 0};  // outside its square, inside the looser one
+    auto tap = [&](th::Vec2 w) {
+        h->press(w);
+        h->release();
+        h->frames(4);
+    };
+    auto at = [&] { return th::Vec2{m.take.position().x, m.take.position().y}; };
+    for (int miss = 0; miss < 2; ++miss) {
+        tap(home);
+        h->frames(12);
+        EXPECT_EQ(m.take.sprite().order, 400) << "lifted";
+        th::Vec2 a = at();
+        h->frames(kWiggle);
+        EXPECT_FALSE(players::near(a, at(), 0.005f)) << "it sways in the finger";
+        tap(m.place() + off);
+        h->frames(30);
+        EXPECT_TRUE(players::near(at(), home, 0.02f)) << "back home after miss " << miss;
+        EXPECT_NE(m.take.get<game::s1_drag>(), nullptr);
+    }
+    tap(home);
+    h->frames(12);
+    tap(m.place() + off);
+    h->frames(40);
+    EXPECT_FALSE(e.input().held());
+    EXPECT_FALSE(m.take.sprite().color.a > 0.5f && players::near(at(), home, 0.02f)) << "placed";
+}
+
+TEST_F(Players, TheMiniGamesClockRunsAtTheCornersSpeedOnlyWithAModeOn) {
+    using C = Settings::TurnClock;
+    struct Case {
+        bool tap;
+        C clock;
+        double lo, hi;  // seconds from the press on play to the next turn
+    } cases[] = {{true, C::Normal, 5, 7}, {true, C::Half, 10.5, 13}, {true, C::None, 40, 1e9}, {false, C::None, 5, 7}};
+    for (auto& c : cases) {
+        Settings s = mode(0, c.tap);
+        s.turnClock = c.clock;
+        auto h = launch(s, 4);
+        th::Engine& e = h->engine();
+        ASSERT_TRUE(h->waitUntil([&] { return players::clickable(e, "play") && std::abs(e.find("banner").position().x + 0.2f) < 1e-3f; }, 5));
+        h->tap("play");
+        double from = e.time();
+        uint64_t loads = e.loadCount();
+        bool next = h->waitUntil([&] { return e.loadCount() != loads; }, 40);
+        double took = next ? e.time() - from : 1e9;
+        EXPECT_GE(took, c.lo) << int(c.clock) << " tap " << c.tap;
+        EXPECT_LE(took, c.hi) << int(c.clock) << " tap " << c.tap;
+    }
+}
+
+// A monkey's random fingers with each mode on: no fault, no hang, and after it
+// the game still answers (nothing is left held).
+TEST_F(Players, TheMonkeyFindsNothingStuckInAnyMode) {
+    for (Settings s : {mode(1, false), mode(2, false), mode(0, true)}) {
+        for (int scene = 0; scene < 8; ++scene) {
+            SCOPED_TRACE("switches " + std::to_string(s.switches) + " scene " + std::to_string(scene));
+            auto h = launch(s, scene, false);
+            auto r = monkey::run(*h, 500 + uint64_t(scene), 300);
+            for (auto& p : r.problems) ADD_FAILURE() << p;
+            h->wait(1);
+            if (s.tapToMove) {  // a thing held by a tap goes back with a tap beside it
+                h->press({0, 3.1f});
+                h->release();
+            }
+            // A rub the last press began plays on until its step is done.
+            EXPECT_TRUE(h->waitUntil([&] { return !h->engine().input().held(); }, 60))
+                << h->engine().input().heldObject().name();
+        }
     }
 }
 

@@ -135,6 +135,8 @@ void Input::release(Vec2 pos) {
 bool Input::divert(const Event& ev) {
     if (ev.finger == kPlayer || ev.type == Event::Back || ev.type == Event::KeyDown || ev.type == Event::KeyUp)
         return false;
+    // A gesture begun before the diversion ends as it began.
+    if (owned_ && ev.finger == owner_ && ev.type != Event::Down) return false;
     auto down = std::find(divertedDown_.begin(), divertedDown_.end(), ev.finger);
     bool wasDown = down != divertedDown_.end();
     if (ev.type == Event::Down && !wasDown) {
