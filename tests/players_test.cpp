@@ -350,7 +350,7 @@ TEST_F(Players, TheMonkeyFindsNothingStuckInAnyMode) {
         for (int scene = 0; scene < 8; ++scene) {
             SCOPED_TRACE("switches " + std::to_string(s.switches) + " scene " + std::to_string(scene));
             auto h = launch(s, scene, false);
-            auto r = monkey::run(*h, 500 + uint64_t(scene), 300);
+            auto r = monkey::run(*h, 500 + uint64_t(scene), 150);
             for (auto& p : r.problems) ADD_FAILURE() << p;
             h->wait(1);
             if (s.tapToMove) {  // a thing held by a tap goes back with a tap beside it

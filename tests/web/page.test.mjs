@@ -584,6 +584,79 @@ test("a press in the shown banner is the banner's; the rate stars open the store
   }
 });
 
+// A child who knows what to do next in the first two scenes: the names it
+// may act on there, most pressing first.
+const WANTED = ["next", "Play", "switch", "s11", "p1", "i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "i9", "i10"];
+
+test("?switch=1: the menu and the first two scenes are played by key presses alone", async () => {
+  const browser = await launch();
+  try {
+    const {page, problems} = await open(browser, "?switch=1&clock=manual&ads=off&offline=off&fullscreen=off");
+    const seen = [];
+    let lastPress = -1, presses = 0;
+    for (let i = 0; i < 6000 && seen.at(-1) !== 3; ++i) {
+      await advance(page, 0.1);
+      const d = await dump(page);
+      if (seen.at(-1) !== d.scene) seen.push(d.scene);
+      // Presses within half a second of the last are ignored.
+      if (!WANTED.includes(d.highlight) || d.time - lastPress < 0.6) continue;
+      await page.keyboard.down(presses % 2 ? "Enter" : "Space");
+      await advance(page, 1 / 30);
+      await page.keyboard.up(presses % 2 ? "Enter" : "Space");
+      lastPress = d.time;
+      ++presses;
+    }
+    assert.deepEqual(seen, [0, 1, 2, 3]);
+    const d = await dump(page);
+    assert.ok(calls(d, "gate").length === 0, "no gate was asked for");
+    assert.deepEqual(badLog(d), []);
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("?tap-to-move: the menu and the first two scenes are played by taps alone", async () => {
+  const browser = await launch();
+  try {
+    const {page, problems} = await open(browser, "?tap-to-move&clock=manual&ads=off&offline=off&fullscreen=off");
+    const cdp = await page.createCDPSession();
+    const tapAt = async (x, y) => tapPoint(cdp, page, await toPage(page, x, y));
+    const onScreen = (o) => o && o.active && Math.abs(o.position[0]) < 5.5 && Math.abs(o.position[1]) < 3.1;
+    const seen = [];
+    let lifted = 0;
+    for (let i = 0; i < 3000 && seen.at(-1) !== 3; ++i) {
+      await advance(page, 0.2);
+      const d = await dump(page);
+      if (seen.at(-1) !== d.scene) seen.push(d.scene);
+      // A thing that may be moved: one a drag was given to, where a child finds it.
+      const thing = d.objects.find((o) => onScreen(o) && o.behaviours.some((b) => /^s[12]_drag$/.test(b)) &&
+                                          o.sprite && o.sprite.color[3] > 0.5);
+      const button = WANTED.map((n) => find(d, n)).find((o) => onScreen(o) && o.button && o.button.enabled && !o.button.used);
+      if (d.scene === 0 && d.time < 12) continue;  // the intro
+      if (button) {
+        await tapAt(button.position[0], button.position[1]);
+        await advance(page, 0.5);
+      } else if (thing) {
+        await tapAt(thing.position[0], thing.position[1]);
+        await advance(page, 0.3);
+        // It lifts in the finger once the scene lets it be moved (the wire waits for its panel).
+        if (find(await dump(page), thing.name).sprite.order !== 400) continue;
+        ++lifted;
+        const place = find(d, thing.name + "a");
+        await tapAt(place.position[0], place.position[1]);
+        await advance(page, 1);
+      }
+    }
+    assert.deepEqual(seen, [0, 1, 2, 3]);
+    assert.ok(lifted >= 11, `ten pieces and the wire each taken up by a tap (${lifted})`);
+    assert.deepEqual(badLog(await dump(page)), []);
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
 test("the grown-ups' switches in the address take effect", async () => {
   const browser = await launch();
   try {
