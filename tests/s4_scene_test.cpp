@@ -4,6 +4,7 @@
 // stage ending once while a finger stays down.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,8 +15,10 @@
 #include "autoplay/player.h"
 #include "drag_scenes.h"
 #include "support/menu_launch.h"
+#include "platform/app_loop.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
+#include "platform/input/input.h"
 #include "platform/tween/tweens.h"
 #include "scenes/s4/s4_drag.h"
 #include "scenes/s4/s4_foam.h"
@@ -502,6 +505,39 @@ TEST_F(Bath, AutoplayCompletesTheScene) {
     ASSERT_TRUE(autoplay::playUntil(*h, 6, 120));
     EXPECT_EQ(e().sceneIndex(), 6);
     EXPECT_EQ(e().log().faults(), 0u);
+}
+
+// A child rubs as long on a slow tablet as on a fast screen: the window's
+// loop, drawn at 60, 30 or 20 frames a second, with the same hand going round
+// in the body area (one touch event a drawn frame), fills the foam in the
+// same game time, the 161 moving frames' worth at 60.
+TEST_F(Bath, RubbingTakesAsLongAtAnyDisplayRate) {
+    std::vector<double> took;
+    for (int rate : {60, 30, 20}) {
+        SCOPED_TRACE(rate);
+        open();
+        toSponge();
+        th::AppLoop loop(e(), {}, {});
+        auto send = [&](th::AppEvent::Kind k, Vec2 w) {
+            th::Vec3 p = e().input().camera().worldToScreen({w.x, w.y, 0});
+            loop.event({k, 4, {p.x, p.y}, 0, 0});
+        };
+        send(th::AppEvent::Kind::PointerDown, at("spang"));
+        loop.frame(1.0 / rate);
+        double from = e().time(), wall = 0;
+        while (alpha("bub") < 1 && wall < 30) {
+            wall += 1.0 / rate;
+            // Round and round, a hand's breadth across, twice a second.
+            double turn = 2 * 3.14159265 * 2 * wall;
+            send(th::AppEvent::Kind::PointerMove, kBody + Vec2{0.4f * float(std::cos(turn)), 0.3f * float(std::sin(turn))});
+            loop.frame(1.0 / rate);
+        }
+        ASSERT_GE(alpha("bub"), 1);
+        took.push_back(e().time() - from);
+    }
+    EXPECT_NEAR(took[0], 2 * 161 / 60.0, 0.05) << "161 moving frames at 60";
+    EXPECT_NEAR(took[1], took[0], 0.05);
+    EXPECT_NEAR(took[2], took[0], 0.07);
 }
 
 }  // namespace

@@ -209,13 +209,13 @@ TEST(AdPreviews, APressInsideAShownBannerGoesToTheBannerNotTheGame) {
         SCOPED_TRACE(k.what);
         if (k.loaded) c.ms = 1000 + PreviewAds::kBannerLoadMs;
         size_t lines = log.size(), asks = asked.size();
-        loop.event({K::PointerDown, th::Input::kMouse, {640, k.y}});
+        loop.event({K::PointerDown, th::AppEvent::kMouse, {640, k.y}});
         loop.frame(1.0 / 60);
         EXPECT_EQ(e.input().held(), k.toGame);
-        loop.event({K::PointerMove, th::Input::kMouse, {640, 400}});  // down into the game
+        loop.event({K::PointerMove, th::AppEvent::kMouse, {640, 400}});  // down into the game
         loop.frame(1.0 / 60);
         EXPECT_EQ(e.input().held(), k.toGame);
-        loop.event({K::PointerUp, th::Input::kMouse, {640, 400}});
+        loop.event({K::PointerUp, th::AppEvent::kMouse, {640, 400}});
         loop.frame(1.0 / 60);
         EXPECT_FALSE(e.input().held());
         EXPECT_EQ(log.size() > lines, !k.toGame);

@@ -42,9 +42,13 @@ void Input::pointerUp(int finger, Vec2 s) {
     std::erase(fingers_, finger);
     queue_.push_back({Event::Up, finger, s});
 }
+void Input::pointerCancel(int finger) {
+    std::erase(fingers_, finger);
+    queue_.push_back({Event::Cancel, finger, {}});
+}
 void Input::pointerCancel() {
     fingers_.clear();
-    queue_.push_back({Event::Cancel, 0, {}});
+    queue_.push_back({Event::Cancel, kAnyFinger, {}});
 }
 void Input::backReleased() { queue_.push_back({Event::Back, 0, {}}); }
 void Input::keyDown(Key k) { queue_.push_back({Event::KeyDown, 0, {}, k}); }
@@ -111,13 +115,28 @@ void Input::press(Vec2 pos) {
     }
 }
 
-void Input::release(Vec2 pos) {
+bool Input::answers(Obj o) const {
+    auto* d = o.data();
+    if (!d) return false;
+    if (d->button && d->button->interactable()) return true;
+    for (auto& b : d->behaviours)
+        if (b->live()) return true;
+    return false;
+}
+
+bool Input::resting() const {
+    // Nothing of the gesture is heard: no behaviour was told of its press and
+    // no button waits for its release.
+    return owned_ && gesture_.empty() && !buttonArmed_ && !drifted_;
+}
+
+void Input::release(Vec2 pos, bool mayClick) {
     Obj target = held_;
     for (Behaviour* b : gestureTargets()) {
         if (b->live()) b->onPointerUp();
     }
     auto* d = target.data();
-    bool click = buttonArmed_ && d && d->button && d->button->interactable() && pick(pos) == target;
+    bool click = mayClick && buttonArmed_ && d && d->button && d->button->interactable() && pick(pos) == target;
     held_ = {};
     gesture_.clear();
     buttonArmed_ = false;
@@ -146,7 +165,12 @@ bool Input::divert(const Event& ev) {
         divertedDown_.erase(down);
         touches_.push_back({false, ev.pos});
     } else if (ev.type == Event::Cancel) {
-        divertedDown_.clear();
+        // A cancel is no tap. Focus lost ends the players' own gesture too.
+        if (ev.finger == kAnyFinger) {
+            divertedDown_.clear();
+            return false;
+        }
+        if (wasDown) divertedDown_.erase(down);
     }
     return true;
 }
@@ -163,28 +187,39 @@ void Input::dispatch() {
         if (diverted_ && divert(ev)) continue;
         switch (ev.type) {
             case Event::Down:
-                if (owned_) break;  // a second finger or a palm never takes over
+                // A second finger or a palm never takes over, unless the
+                // pointer's finger is a hand resting on nothing and this one
+                // lands on something the child can act on.
+                if (owned_ && !(ev.finger != owner_ && resting() && answers(pick(ev.pos)))) break;
                 owned_ = true;
                 owner_ = ev.finger;
-                pointer_ = ev.pos;
+                pointer_ = pressedAt_ = ev.pos;
+                drifted_ = false;
                 pressed = true;
                 press(ev.pos);
                 break;
             case Event::Move:
-                if ((owned_ && ev.finger == owner_) || (!owned_ && ev.finger == kMouse)) pointer_ = ev.pos;
+                if (owned_ && ev.finger == owner_) {
+                    pointer_ = ev.pos;
+                    Vec3 a = camera_.screenToWorld({pressedAt_.x, pressedAt_.y, 0}),
+                         b = camera_.screenToWorld({ev.pos.x, ev.pos.y, 0});
+                    if (std::hypot(a.x - b.x, a.y - b.y) > kRestingDrift) drifted_ = true;
+                } else if (!owned_ && ev.finger == kMouse) {
+                    pointer_ = ev.pos;
+                }
                 break;
             case Event::Up:
                 if (!owned_ || ev.finger != owner_) break;
                 pointer_ = ev.pos;
                 owned_ = false;
                 released = true;
-                release(ev.pos);
+                release(ev.pos, true);
                 break;
             case Event::Cancel:
-                if (!owned_) break;
+                if (!owned_ || (ev.finger != owner_ && ev.finger != kAnyFinger)) break;
                 owned_ = false;
                 released = true;
-                release(pointer_);
+                release(pointer_, false);
                 break;
             case Event::Back: backThisFrame_ = true; break;
             case Event::KeyDown:

@@ -2,6 +2,13 @@
 // One pointer, driven by the mouse or by the first finger down, and the Back
 // key. Raw events are queued by a backend (or the harness) and dispatched in
 // the input phase of the frame.
+//
+// Fingers: the first finger down drives the pointer; others are ignored until
+// it lifts, with one exception for a resting hand: while the pointer's finger
+// holds nothing (it landed where nothing answers a press) and has stayed where
+// it landed, a new finger landing on something that answers takes the pointer.
+// A cancel (the system took a finger's gesture away) ends only that finger's
+// gesture: what it held hears the release, but a cancel is never a click.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -58,8 +65,12 @@ public:
     void pointerDown(int finger, Vec2 screen);
     void pointerMove(int finger, Vec2 screen);
     void pointerUp(int finger, Vec2 screen);
-    // The pointer left the window or focus was lost: a held gesture ends
-    // with a release at the last known point.
+    // The system took this finger's gesture away (a touch cancelled): if it
+    // drives the pointer, the held object hears the release at the last known
+    // point, and no button clicks.
+    void pointerCancel(int finger);
+    // The pointer left the window or focus was lost: the held gesture ends the
+    // same way, whichever finger drives it.
     void pointerCancel();
     void backReleased();
     void keyDown(Key k);  // a repeat while held is no new press
@@ -102,6 +113,11 @@ public:
     void clear();  // on scene load
 
 private:
+    // The finger of a cancel that ends the held gesture, whichever finger drives it.
+    static constexpr int kAnyFinger = -3;
+    // How far (world units) a finger that holds nothing may drift and still
+    // be a resting hand: under half a child's fingertip.
+    static constexpr float kRestingDrift = 0.25f;
     struct Event {
         enum Type { Down, Move, Up, Cancel, Back, KeyDown, KeyUp } type;
         int finger;
@@ -111,7 +127,10 @@ private:
     static bool keyBits(unsigned bits, Key k) { return bits & (1u << int(k)); }
     bool divert(const Event& ev);
     void press(Vec2 pos);
-    void release(Vec2 pos);
+    void release(Vec2 pos, bool mayClick);
+    // True when a press there would reach something that answers it.
+    bool answers(Obj o) const;
+    bool resting() const;
     std::vector<Behaviour*> gestureTargets();
 
     Engine& engine_;
@@ -120,6 +139,8 @@ private:
     std::vector<int> fingers_;  // down now, as the backend reports them
     int owner_ = 0;
     bool owned_ = false;
+    Vec2 pressedAt_{};     // where the owner's finger landed (screen)
+    bool drifted_ = false;  // it has moved away from there since
     Vec2 pointer_{640, 360};
     Obj held_;
     std::vector<std::pair<Behaviour*, uint32_t>> gesture_;  // behaviours told of the press

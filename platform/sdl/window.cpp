@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,19 +122,11 @@ private:
         SDL_GetRendererOutputSize(ren_, &dw, &dh);
         return {nx * float(dw) - float(view_.x), ny * float(dh) - float(view_.y)};
     }
-    // Touch ids are the system's; the game's fingers are small numbers, from 0
-    // again once every finger has lifted.
-    int fingerIndex(SDL_FingerID id, bool create) {
-        auto it = fingers_.find(id);
-        if (it != fingers_.end()) return it->second;
-        if (!create) return -2;
-        return fingers_[id] = nextFinger_++;
-    }
     void toggleFullscreen() {
         fullscreen_ = !fullscreen_;
         SDL_SetWindowFullscreen(win_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
-    void send(AppEvent::Kind k, int finger = 0, Vec2 p = {}, Key key = Key::Space) {
+    void send(AppEvent::Kind k, int64_t finger = 0, Vec2 p = {}, Key key = Key::Space) {
         loop_->event({k, finger, p, 0, 0, key});
     }
 
@@ -157,8 +148,6 @@ private:
     bool fullscreen_ = false, debug_ = false, debugShown_ = false, textWarned_ = false, kiosk_ = false;
     bool atlasOk_ = false;
     std::string atlasErr_;
-    std::map<SDL_FingerID, int> fingers_;
-    int nextFinger_ = 0;
     Uint64 freq_ = 1, last_ = 0;
 };
 
@@ -305,30 +294,25 @@ void SdlWindow::event(const SDL_Event& ev) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            send(K::PointerDown, Input::kMouse, fromWindow(float(ev.button.x), float(ev.button.y)));
+            send(K::PointerDown, AppEvent::kMouse, fromWindow(float(ev.button.x), float(ev.button.y)));
             break;
         case SDL_MOUSEMOTION:
             if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-            send(K::PointerMove, Input::kMouse, fromWindow(float(ev.motion.x), float(ev.motion.y)));
+            send(K::PointerMove, AppEvent::kMouse, fromWindow(float(ev.motion.x), float(ev.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            send(K::PointerUp, Input::kMouse, fromWindow(float(ev.button.x), float(ev.button.y)));
+            send(K::PointerUp, AppEvent::kMouse, fromWindow(float(ev.button.x), float(ev.button.y)));
             break;
         case SDL_FINGERDOWN:
-            send(K::PointerDown, fingerIndex(ev.tfinger.fingerId, true), fromTouch(ev.tfinger.x, ev.tfinger.y));
+            send(K::PointerDown, ev.tfinger.fingerId, fromTouch(ev.tfinger.x, ev.tfinger.y));
             break;
         case SDL_FINGERMOTION:
-            if (int f = fingerIndex(ev.tfinger.fingerId, false); f >= 0)
-                send(K::PointerMove, f, fromTouch(ev.tfinger.x, ev.tfinger.y));
+            send(K::PointerMove, ev.tfinger.fingerId, fromTouch(ev.tfinger.x, ev.tfinger.y));
             break;
-        case SDL_FINGERUP: {
-            int f = fingerIndex(ev.tfinger.fingerId, false);
-            fingers_.erase(ev.tfinger.fingerId);
-            if (fingers_.empty()) nextFinger_ = 0;
-            if (f >= 0) send(K::PointerUp, f, fromTouch(ev.tfinger.x, ev.tfinger.y));
+        case SDL_FINGERUP:
+            send(K::PointerUp, ev.tfinger.fingerId, fromTouch(ev.tfinger.x, ev.tfinger.y));
             break;
-        }
         case SDL_KEYDOWN:
             if (ev.key.repeat) break;
             if (ev.key.keysym.sym == SDLK_F11 || (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT))) {

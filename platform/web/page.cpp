@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +13,6 @@
 #include "../app_loop.h"
 #include "../engine.h"
 #include "../harness/harness.h"
-#include "../input/input.h"
 #include "../render/ad_previews.h"
 #include "../text/strings.h"
 #include "audio.h"
@@ -90,7 +88,6 @@ struct Page : AppPresenter {
     render::PreviewAds ads;
     PageDevice device;
     std::unique_ptr<AppLoop> loop;
-    std::function<void()> beforeFrame;
     render::Viewport view;
     int targetW = 1280, targetH = 720;
     double ratio = 1;
@@ -99,8 +96,6 @@ struct Page : AppPresenter {
     bool contextLost = false;  // the browser took the WebGL context away (a phone short of memory)
     bool waitingForArt = false;  // the last frame needed a page the browser is still decoding
     bool goodbyeDrawn = false;
-    std::map<long, int> fingers;
-    int nextFinger = 0;
     std::string dumpText;
 
     void layout() {
@@ -118,7 +113,7 @@ struct Page : AppPresenter {
     Vec2 fromCss(double x, double y) const {
         return {float(x * ratio) - float(view.x), float(y * ratio) - float(view.y)};
     }
-    void send(AppEvent::Kind k, int finger = 0, Vec2 p = {}, Key key = Key::Space) {
+    void send(AppEvent::Kind k, int64_t finger = 0, Vec2 p = {}, Key key = Key::Space) {
         loop->event({k, finger, p, 0, 0, key});
     }
     void present(Engine& e) override {
@@ -219,14 +214,6 @@ bool Page::drawGoodbye() {
     return painter->endFrame();
 }
 
-// One finger is one pointer, as in the window; the first down drives it.
-int fingerIndex(long id, bool create) {
-    auto it = gPage->fingers.find(id);
-    if (it != gPage->fingers.end()) return it->second;
-    if (!create) return -2;
-    return gPage->fingers[id] = gPage->nextFinger++;
-}
-
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     Page& p = *gPage;
     using K = AppEvent::Kind;
@@ -236,19 +223,10 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
         if (!t.isChanged) continue;
         Vec2 pos = p.fromCss(double(t.targetX), double(t.targetY));
         switch (type) {
-            case EMSCRIPTEN_EVENT_TOUCHSTART: p.send(K::PointerDown, fingerIndex(t.identifier, true), pos); break;
-            case EMSCRIPTEN_EVENT_TOUCHMOVE:
-                if (int f = fingerIndex(t.identifier, false); f >= 0) p.send(K::PointerMove, f, pos);
-                break;
-            default: {  // the finger lifts, or the browser took the gesture away
-                int f = fingerIndex(t.identifier, false);
-                p.fingers.erase(t.identifier);
-                if (p.fingers.empty()) p.nextFinger = 0;
-                if (f < 0) break;
-                if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) p.send(K::PointerCancel, f, pos);
-                else p.send(K::PointerUp, f, pos);
-                break;
-            }
+            case EMSCRIPTEN_EVENT_TOUCHSTART: p.send(K::PointerDown, t.identifier, pos); break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE: p.send(K::PointerMove, t.identifier, pos); break;
+            case EMSCRIPTEN_EVENT_TOUCHCANCEL: p.send(K::PointerCancel, t.identifier, pos); break;  // the browser took it
+            default: p.send(K::PointerUp, t.identifier, pos); break;
         }
     }
     return EM_TRUE;  // no scrolling, zooming, or mouse events made up from the touch
@@ -262,10 +240,10 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
             p.audio.unlock();
-            p.send(K::PointerDown, Input::kMouse, pos);
+            p.send(K::PointerDown, AppEvent::kMouse, pos);
             break;
-        case EMSCRIPTEN_EVENT_MOUSEMOVE: p.send(K::PointerMove, Input::kMouse, pos); break;
-        case EMSCRIPTEN_EVENT_MOUSEUP: p.send(K::PointerUp, Input::kMouse, pos); break;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE: p.send(K::PointerMove, AppEvent::kMouse, pos); break;
+        case EMSCRIPTEN_EVENT_MOUSEUP: p.send(K::PointerUp, AppEvent::kMouse, pos); break;
     }
     return EM_TRUE;
 }
@@ -353,7 +331,6 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     gPage = new Page(engine, opt);  // lives as long as the page
     Page& p = *gPage;
     p.manual = th_page_manual() != 0;
-    p.beforeFrame = beforeFrame;
     std::string err;
     if (!p.atlas.load(opt.atlasDir, err, false)) {
         engine.log().error(err);
@@ -447,8 +424,7 @@ EMSCRIPTEN_KEEPALIVE void th_web_advance(double seconds) {
     if (!p) return;
     double until = p->engine.time() + double(float(seconds)) - 1e-6;
     while (p->engine.time() < until && !p->ended) {
-        if (p->beforeFrame) p->beforeFrame();
-        p->engine.frame(1.0f / 60.0f);
+        p->loop->step(1);
         if (p->engine.services().quitRequested()) p->end();
     }
 }
