@@ -351,3 +351,26 @@ TEST(SoundBackend, TheMenusFirstFrameIsShownBeforeAnySoundIsMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// A play that waited (for its clip, or for the page's first touch) starts by
+// one rule on both backends: the music always; a short sound only while it
+// still answers what asked for it.
+TEST(WaitingSound, StartsOnlyWhileItStillAnswersWhatAskedForIt) {
+    struct Case {
+        const char* what;
+        bool loop;
+        double waited, length;
+        bool starts;
+    } cases[] = {
+        {"the music, after the first touch", true, 9.0, 17.1, true},
+        {"a cheer asked a moment ago", false, 0.2, 2.0, true},
+        {"a cheer asked half a second ago", false, 0.5, 2.0, false},
+        {"a pop that would be over", false, 0.12, 0.1, false},
+        {"a pop just asked", false, 0.05, 0.1, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(th::audio::startsLate(c.loop, c.waited, c.length), c.starts) << c.what;
+}
+
+}  // namespace

@@ -17,6 +17,16 @@ inline constexpr double kEffectLoudnessDb = -18;
 // No sample louder than this (dBFS).
 inline constexpr double kCeilingDb = -1;
 
+// When a play that had to wait (for its clip to be made, or on the page for
+// the first gesture) still starts, on every backend: a loop (the music)
+// always, from its beginning; a short sound only while it still answers what
+// asked for it: within a quarter of a second, and within its own length (a
+// shorter sound would be over already).
+inline constexpr double kLateStartSeconds = 0.25;
+inline bool startsLate(bool loop, double waitedSeconds, double clipSeconds) {
+    return loop || (waitedSeconds < kLateStartSeconds && waitedSeconds < clipSeconds);
+}
+
 struct Pcm {
     int rate = 44100;
     std::vector<int16_t> samples;  // interleaved left, right

@@ -214,7 +214,8 @@ void SdlAudio::pump() {
     std::vector<Pending> waiting;
     for (auto& p : pending_) {
         if (chunks_.count(p.clip)) {
-            if (p.loop || now - p.askedAt < 250) start(p.voice, p.clip, p.volume, p.loop);
+            double length = double(buffers_[p.clip].size() / 2) / kAudioRate;
+            if (audio::startsLate(p.loop, double(now - p.askedAt) / 1000, length)) start(p.voice, p.clip, p.volume, p.loop);
         } else if (!allTaken_) {
             waiting.push_back(std::move(p));  // its clip is still being made
         }

@@ -4,8 +4,8 @@
 // (opening a missing device alone can take ~100 ms, the clips ~350 ms of CPU).
 // Clips that something has asked to play are made first (the menu's music),
 // and each clip can be played as soon as it is made. Plays asked for before
-// their clip is ready are started when it is: a looping one (the music) from
-// its start, a short one only if it would still be heard.
+// their clip is ready are started when it is, by the rule every backend
+// shares (audio::startsLate).
 #include "layer.h"
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -143,15 +143,15 @@ bool WebAudio::work() {
     return true;
 }
 
-// Plays that waited for the gesture or for their clip: a loop starts from its
-// beginning, a short sound only if it would still be heard.
+// Plays that waited for the gesture or for their clip start by the one rule
+// of every backend (audio::startsLate).
 void WebAudio::startWaiting() {
     if (!unlocked_) return;
     double now = emscripten_get_now();
     std::erase_if(waiting_, [&](const Waiting& w) {
         const Clip& c = clip(w.clip);
         if (c.state == Clip::State::ToMake) return false;
-        if (c.state == Clip::State::Made && (w.loop || now - w.askedAt < c.duration * 1000))
+        if (c.state == Clip::State::Made && audio::startsLate(w.loop, (now - w.askedAt) / 1000, c.duration))
             th_audio_play(int(w.voice), c.id, w.volume, w.loop);
         return true;
     });

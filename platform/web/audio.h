@@ -4,9 +4,8 @@
 // thread, so clips are made a few milliseconds a frame from the first frame
 // on (the ones a play waits for first), never all at once in a frame.
 // Browsers allow sound only after a gesture, so plays asked for before the
-// first touch wait: a looping one (the music) starts from its beginning on
-// that touch, a short one only if it would still be heard. A play whose clip
-// is not made yet waits for it under the same rule.
+// first touch wait, and so does a play whose clip is not made yet; when it
+// can, it starts by the rule every backend shares (audio::startsLate).
 #if !defined(TH_LAYER_WEB)
 #error "platform/web/ is the browser backend: only app/ in the web build includes it"
 #endif
