@@ -1,6 +1,7 @@
 // The ten-piece scene: the piece standing at the waiting point (its hint is
 // shown) onto its target; at the end "next", once it has come to rest.
 #include "players/moves.h"
+#include "shared/layout.h"
 
 namespace players {
 
@@ -13,7 +14,7 @@ public:
         th::Vec2 at = next ? where(e, "next") : th::Vec2{};
         bool rested = next_.still(at);
         if (clickable(e, "next") && rested) out.push_back(press(e, "next", at));
-        if (visible(e, "i")) waitingPiece(e, 10, {3.92f, -2.47f}, out);
+        if (visible(e, "i")) waitingPiece(e, 10, game::kWaitingPoint, out);
         return 1;
     }
 

@@ -2,6 +2,7 @@
 // own place in the tank; after the seventh the tap on the pipe once the pipe
 // has come in; at the end "next" once it has come to rest.
 #include "players/moves.h"
+#include "shared/layout.h"
 
 namespace players {
 
@@ -15,7 +16,7 @@ public:
         if (clickable(e, "next") && rested) out.push_back(press(e, "next", at));
         if (visible(e, "ii2") && clickable(e, "tap") && near(where(e, "pp"), {-6.2f, 2.5f}, 0.02f))
             out.push_back(press(e, "tap", where(e, "tap")));
-        if (visible(e, "i")) waitingPiece(e, 7, {3.92f, -2.47f}, out);
+        if (visible(e, "i")) waitingPiece(e, 7, game::kWaitingPoint, out);
         return 1;
     }
 

@@ -3,6 +3,7 @@
 // three cheers, drawn from the game's random source.
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "shared/layout.h"
 
 namespace game {
 
@@ -22,8 +23,5 @@ inline void celebrate(th::Behaviour& b) {
     playFinaleBursts(b);
     playEndSound(b);
 }
-
-// Where the "next" button stops when it comes in at an activity's end.
-inline constexpr th::Vec2 kNextStop{3.79f, -2.59f};
 
 }  // namespace game

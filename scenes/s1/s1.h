@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "shared/layout.h"
 
 namespace game {
 
@@ -27,7 +28,7 @@ public:
     void go1();
     void gonext();
 
-    static constexpr float kWaitX = 3.92f, kWaitY = -2.47f;  // where a piece waits to be dragged
+    static constexpr float kWaitX = kWaitingPoint.x, kWaitY = kWaitingPoint.y;  // where a piece waits to be dragged
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "shared/layout.h"
 
 namespace game {
 
@@ -30,7 +31,7 @@ public:
     void gonext();
     void go1();
 
-    static constexpr float kWaitX = 3.92f, kWaitY = -2.47f;  // where every piece waits
+    static constexpr float kWaitX = kWaitingPoint.x, kWaitY = kWaitingPoint.y;  // where every piece waits
     static constexpr int kPieces = 7;
 };
 

@@ -43,7 +43,7 @@ void s6::start() {
     hide(find("i2"));
     hide(find("i3"));
     // The table brings the bowl in; then the bowl can be dragged.
-    th::tween(moveTo(find("table")).x(3.92f).y(-2.47f).time(1.5f).delay(0).onComplete("inn", object()));
+    th::tween(moveTo(find("table")).x(kWaitingPoint.x).y(kWaitingPoint.y).time(1.5f).delay(0).onComplete("inn", object()));
 }
 
 void s6::inn() {
