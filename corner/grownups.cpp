@@ -96,6 +96,8 @@ void GrownUps::start() { placeIcons(); }
 
 bool GrownUps::gateUp() const { return find("gate").activeSelf(); }
 
+bool GrownUps::cardUp() const { return gateUp() || find("corner_panel").activeSelf(); }
+
 bool GrownUps::resting() const { return restUntil_ > engine().time(); }
 
 int GrownUps::draw(int lo, int hi) {

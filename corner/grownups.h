@@ -90,6 +90,7 @@ public:
     const Settings& settings() const { return settings_; }
     void configure(const Settings& s, std::optional<uint64_t> gateSeed = std::nullopt);
     bool gateUp() const;
+    bool cardUp() const;  // the gate or the panel: a grown-up's, touched directly
     bool resting() const;  // the gate sleeps: asked, it shows the padlock
     bool breakDue() const;
     const std::string& answer() const { return answer_; }  // the gate's, while it is up

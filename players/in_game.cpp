@@ -26,10 +26,12 @@ void InGame::update() {
     if (!finger_) finger_ = std::make_unique<Finger>(e, th::Input::kPlayer);
     if (on != on_) {
         on_ = on;
-        e.input().setDiverted(on);
         reset();
         finger_->clear();
     }
+    // The grown-ups' cards take a grown-up's finger as it is (the switch
+    // still scans them).
+    e.input().setDiverted(on && !(grownUps && grownUps->cardUp()));
     if (on && e.loadCount() != seenLoad_) {
         // A new scene: its table, and the finger lets go of the old one.
         seenLoad_ = e.loadCount();
@@ -180,7 +182,7 @@ void InGame::point(int index) {
     if (at_ >= 0) beep.playSound();
 }
 
-void InGame::act() {
+void InGame::act(int switches) {
     Item item = items_[size_t(at_)];
     if (item.move >= 0) {
         const Move& m = offered_[size_t(item.move)];
@@ -189,9 +191,12 @@ void InGame::act() {
     } else {
         finger_->tap(item.at);
     }
-    // Once it has played, the scan starts again from the first.
-    items_.clear();
-    at_ = -1;
+    // Once it has played, one switch's scan starts again from the first; with
+    // two the ring stays where the child put it, if that is still there.
+    if (switches == 1) {
+        items_.clear();
+        at_ = -1;
+    }
 }
 
 void InGame::longPress(bool held) {
@@ -230,7 +235,7 @@ void InGame::scan(int switches, double scanSeconds) {
     }
     if ((act || next || back) && pressAllowed()) {
         if (act) {
-            this->act();
+            this->act(switches);
             in.setHighlight({});
             ring.setActive(false);
             return;

@@ -12,7 +12,8 @@
 //     ignored, a held switch is one press, and a press held kLongPress opens
 //     the grown-ups' gate, whose keypad is then scanned like the rest.
 // Both are off unless the grown-ups' settings turn them on; then the child's
-// touches are diverted to them (Input::setDiverted).
+// touches are diverted to them (Input::setDiverted), except while the
+// grown-ups' gate or panel is up: a grown-up's finger works there as ever.
 #include <memory>
 #include <vector>
 
@@ -49,7 +50,7 @@ private:
     void scan(int switches, double scanSeconds);
     void listItems();
     void point(int index);
-    void act();
+    void act(int switches);
     void longPress(bool held);
     bool pressAllowed();
     const Move* offeredFor(th::Obj o) const;

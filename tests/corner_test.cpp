@@ -380,6 +380,46 @@ TEST_F(Corner, ThePanelsSwitches) {
     EXPECT_TRUE(e().services().kiosk());
     h->tap("panel_kiosk");
     EXPECT_FALSE(e().services().kiosk());
+    // For a child who cannot drag: each tap steps its setting on.
+    struct Step {
+        const char* tile;
+        std::vector<const char*> labels;
+    } steps[] = {
+        {"panel_tapmove", {"Tap to move on", "Tap to move off"}},
+        {"panel_switch", {"One switch", "Two switches", "Switch off"}},
+        {"panel_scan", {"Scan 3 s", "Scan 4 s", "Scan 5 s", "Scan 1 s", "Scan 2 s"}},
+        {"panel_clock", {"Clock half speed", "No clock", "Clock normal"}},
+    };
+    for (auto& st : steps)
+        for (const char* want : st.labels) {
+            h->tap(st.tile);
+            EXPECT_EQ(e().find(std::string(st.tile) + "_label").label().text, want);
+        }
+    EXPECT_EQ(e().find("panel_switch").sprite().art, "corner/switch_off");
+    h->tap("panel_switch");
+    EXPECT_EQ(corner().settings().switches, 1);
+    EXPECT_FALSE(e().input().diverted()) << "the panel takes a grown-up's finger as ever";
+    h->wait(0.6f);
+    h->key(th::Key::Tab);  // with one switch it steps too
+    h->wait(0.6f);
+    for (int i = 0; i < 8 && e().input().highlight().name() != "panel_switch"; ++i) {
+        h->key(th::Key::Tab);
+        h->wait(0.6f);
+    }
+    h->key(th::Key::Space);
+    h->frames(2);  // the press, played by the switch's finger
+    EXPECT_EQ(corner().settings().switches, 2);
+    // One switch's scan starts again from the first; two stay on the tile.
+    EXPECT_NE(e().input().highlight().name(), "panel_switch");
+    for (int i = 0; i < 8 && e().input().highlight().name() != "panel_switch"; ++i) {
+        h->wait(0.6f);
+        h->key(th::Key::Tab);
+    }
+    h->wait(0.6f);
+    h->key(th::Key::Space);
+    h->frames(2);
+    EXPECT_EQ(corner().settings().switches, 0) << "switched off again by switch";
+    EXPECT_FALSE(e().input().highlight());
     h->tap("panel_privacy");
     EXPECT_TRUE(up("corner_privacy"));
     h->back();

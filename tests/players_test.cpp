@@ -5,6 +5,7 @@
 // only; the script is then replayed in a fresh game.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "app/register.h"
@@ -225,6 +226,16 @@ TEST_F(Players, TwoSwitchesStepAndActAndASecondPressTooSoonOrAHeldOneCountsOnce)
     th::Obj ring = h->engine().find("players_ring"), at = h->engine().find(second);
     EXPECT_TRUE(ring.active());
     EXPECT_TRUE(players::near({ring.position().x, ring.position().y}, players::grip(at), 0.01f));
+    // The exit dialog over the menu: only its own buttons are stepped through.
+    h->back();
+    h->wait(2);
+    std::set<std::string> seen;
+    for (int step = 0; step < 6; ++step) {
+        seen.insert(shown(*h));
+        h->key(th::Key::Tab);
+        h->wait(0.6f);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"yes", "no"}));
 }
 
 TEST_F(Players, OneSwitchScansAtItsSpeedAndAPressActsOnWhatIsShown) {

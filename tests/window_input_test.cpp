@@ -93,6 +93,7 @@ TEST_F(Window, PointerBackKeyFocusAndQuit) {
     double gapWall = 0, gapGame = 1;
     auto lastWall = std::chrono::steady_clock::now();
     double lastGame = 0;
+    int spaces = 0, spaceUps = 0;
     std::thread refocus;
     int code = th::sdl::runWindow(*engine, opt, [&] {
         ++n;
@@ -104,6 +105,8 @@ TEST_F(Window, PointerBackKeyFocusAndQuit) {
         }
         lastWall = now;
         lastGame = engine->time();
+        spaces += engine->input().keyPressed(th::Key::Space);
+        spaceUps += engine->input().keyReleased(th::Key::Space);
         switch (n) {
             case 3: push(mouse(SDL_MOUSEBUTTONDOWN, 640, 360)); break;
             case 5: push(mouse(SDL_MOUSEBUTTONUP, 640, 360)); break;
@@ -146,6 +149,22 @@ TEST_F(Window, PointerBackKeyFocusAndQuit) {
                 });
                 break;
             }
+            case 16:
+            case 17: {  // Space down, then the system's repeat of it: one press
+                SDL_Event k{};
+                k.type = SDL_KEYDOWN;
+                k.key.keysym.sym = SDLK_SPACE;
+                k.key.repeat = n == 17;
+                push(k);
+                break;
+            }
+            case 18: {
+                SDL_Event k{};
+                k.type = SDL_KEYUP;
+                k.key.keysym.sym = SDLK_SPACE;
+                push(k);
+                break;
+            }
             case 20: {
                 SDL_Event q{};
                 q.type = SDL_QUIT;
@@ -159,6 +178,8 @@ TEST_F(Window, PointerBackKeyFocusAndQuit) {
     EXPECT_EQ(seen.downs, 2) << "the mouse press and the first finger";
     EXPECT_EQ(seen.ups, 2);
     EXPECT_EQ(seen.backs, 1) << "Escape is the Back key";
+    EXPECT_EQ(spaces, 1) << "a held Space is one press, whatever the system repeats";
+    EXPECT_EQ(spaceUps, 1);
     EXPECT_GE(gapWall, 0.3) << "frames stopped while the window had no focus";
     EXPECT_LE(gapGame, 0.06) << "the game clock did not run through the pause";
     EXPECT_FALSE(engine->paused()) << "focus came back";
