@@ -5,6 +5,7 @@
 
 #include "../engine_internal.h"
 #include "../log.h"
+#include "../particle_presets.h"
 
 namespace th::render {
 
@@ -44,6 +45,24 @@ std::vector<std::string> artInView(Engine& e) {
             if (const std::string* art = currentArt(*d, e.time()); art && (!d->sprite || d->sprite->color.a > 0))
                 out.push_back(*art);
     return out;
+}
+
+std::vector<bool> pagesInUse(Engine& e, const AtlasIndex& atlas) {
+    std::vector<bool> used(atlas.pageCount());
+    auto use = [&](const std::string& art) {
+        if (const AtlasSprite* a = atlas.find(art)) used[size_t(a->page)] = true;
+    };
+    for (Obj o : e.objects()) {
+        const ObjectData* d = o.data();
+        if (!d) continue;
+        if (d->sprite && !d->sprite->art.empty()) use(d->sprite->art);
+        if (d->animation)
+            for (const AnimClip& c : d->animation->clips)
+                for (const std::string& f : c.frames) use(f);
+        if (d->particles)
+            if (const ParticlePreset* p = findParticlePreset(d->particles->preset)) use(p->art);
+    }
+    return used;
 }
 
 void collectDrawItems(Engine& e, std::vector<DrawItem>& out) {

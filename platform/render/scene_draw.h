@@ -44,6 +44,10 @@ const std::string* currentArt(const ObjectData& d, double now);
 // The art the scene's active, visible sprites show now: what a backend may
 // start loading before its first frame.
 std::vector<std::string> artInView(Engine& e);
+// The atlas pages holding any art the loaded scenes may draw, shown or not
+// (sprites' art, their animations' frames, their particles'), by page. A
+// backend frees the others' pixels when a scene has loaded.
+std::vector<bool> pagesInUse(Engine& e, const AtlasIndex& atlas);
 
 // One piece of a sprite: local corners and texture coordinates (rows top-down).
 struct ArtPiece {

@@ -39,6 +39,16 @@ void Atlas::releaseTextures() {
     }
 }
 
+void Atlas::keepOnly(const std::vector<bool>& keep) {
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        Page& p = pages_[i];
+        if ((i < keep.size() && keep[i]) || p.pending.valid()) continue;
+        if (p.tex) SDL_DestroyTexture(p.tex);
+        stbi_image_free(p.pixels.px);
+        p = Page{};
+    }
+}
+
 bool Atlas::load(const std::string& dir, std::string& error) {
     if (!index_.load(dir, error)) return false;
     pages_ = std::vector<Page>(index_.pageCount());

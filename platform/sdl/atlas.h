@@ -51,6 +51,9 @@ public:
     std::string pagePath(int page) const { return index_.pagePath(page); }
     // Frees every page texture; call before destroying their renderer.
     void releaseTextures();
+    // Frees the pixels and texture of every page not marked (one still
+    // decoding stays); a page freed decodes again when next drawn.
+    void keepOnly(const std::vector<bool>& pages);
     const std::string& lastError() const { return lastError_; }
 
 private:

@@ -146,6 +146,7 @@ private:
     Viewport view_;
     float scaleX_ = 1, scaleY_ = 1;  // window points to drawable pixels
     bool fullscreen_ = false, debug_ = false, debugShown_ = false, textWarned_ = false, kiosk_ = false;
+    uint64_t atlasLoads_ = 0;  // the engine's scene loads when pages were last freed
     bool atlasOk_ = false;
     std::string atlasErr_;
     Uint64 freq_ = 1, last_ = 0;
@@ -360,6 +361,13 @@ bool SdlWindow::frame() {
 }
 
 void SdlWindow::present(Engine& e) {
+    // A scene has loaded: the pages none of the loaded scenes' art is on are
+    // freed, and the frame is drawn whole (the last one drew from them).
+    if (e.loadCount() != atlasLoads_) {
+        atlasLoads_ = e.loadCount();
+        atlas_.keepOnly(render::pagesInUse(e, atlas_.index()));
+        painter_->invalidate();
+    }
     painter_->drawScene(e, view_);
     ads_->draw(*painter_, view_);
     // The overlay is drawn over the finished frame: the frames with it and the

@@ -155,6 +155,27 @@ void askForPages(Engine& e, const render::AtlasIndex& atlas) {
     for (int page : pages) th_art_want(atlas.pagePath(page).c_str());
 }
 
+// When a scene has loaded, the pages none of the loaded scenes' art is on are
+// freed (a phone's GPU memory is small); the page keeps their files, so one
+// needed again is decoded again.
+void GlPainter::freeUnneeded(Engine& e) {
+    if (e.loadCount() == loads_) return;
+    loads_ = e.loadCount();
+    std::vector<bool> needed = render::pagesInUse(e, atlas_);
+    for (size_t p = 0; p < pages_.size(); ++p)
+        if (pages_[p] && !needed[p]) {
+            glDeleteTextures(1, &pages_[p]);
+            pages_[p] = 0;
+        }
+}
+
+std::string GlPainter::heldPages() const {
+    std::string out;
+    for (size_t p = 0; p < pages_.size(); ++p)
+        if (pages_[p]) out += (out.empty() ? "" : ",") + atlas_.pagePath(int(p));
+    return out;
+}
+
 GLuint GlPainter::pageTexture(int page) {
     if (page < 0 || size_t(page) >= pages_.size()) return 0;
     if (pages_[size_t(page)] || failedPages_.count(page)) return pages_[size_t(page)];
@@ -240,6 +261,7 @@ void GlPainter::drawScene(Engine& e, const render::Viewport& v, int targetW, int
     verts_.clear();
     batches_.clear();
     waiting_ = false;
+    freeUnneeded(e);
     scene_.draw(e, atlas_, v, *this);
 }
 

@@ -36,6 +36,8 @@ public:
     // buffer of the old one is gone, so all are made again (the atlas pages
     // from the files the page holds, as each is next drawn).
     void contextRestored();
+    // The atlas pages held as textures now, by file (for tests).
+    std::string heldPages() const;
 
     // Starts a frame: the scene into the viewport of a target of targetW x targetH pixels.
     void drawScene(Engine& e, const render::Viewport& v, int targetW, int targetH);
@@ -62,6 +64,7 @@ private:
     bool label(const std::string& text, int px, float unitsPerPx, const Affine& world, Color c) override;
     void quad(GLuint tex, const Vec2 p[4], const Vec2 t[4], render::Rgba8 c);
     void makeGl();
+    void freeUnneeded(Engine& e);
     void useTexture(GLuint tex);
     GLuint pageTexture(int page);
     const TextTex* textTexture(const std::string& s, int px, bool bold);
@@ -85,6 +88,7 @@ private:
     std::vector<Batch> batches_;
     render::Rgba8 backdrop_{};
     bool waiting_ = false;
+    uint64_t loads_ = 0;  // the engine's scene loads when pages were last freed
     std::string error_;
 };
 

@@ -415,6 +415,14 @@ EMSCRIPTEN_KEEPALIVE double th_web_page_y(double x, double y) {
     return p ? double(p->view.toScreen({float(x), float(y)}).y) / p->ratio : 0;
 }
 
+// The atlas pages the painter holds as textures, by file, comma-separated.
+EMSCRIPTEN_KEEPALIVE const char* th_web_pages_held() {
+    auto* p = th::web::gPage;
+    if (!p || !p->painter) return "";
+    p->dumpText = p->painter->heldPages();
+    return p->dumpText.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE int th_web_paused() { return th::web::gPage && th::web::gPage->engine.paused() ? 1 : 0; }
 
 // With the manual clock (tests), the game moves only here, in the harness's

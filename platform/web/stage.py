@@ -155,6 +155,9 @@ def main():
         for j in jobs:
             j.result()
     bundle["atlas/index.json"] = json.dumps(index, separators=(",", ":"))
+    # The bench's peer pages find their sprites in the index on its own.
+    with open(os.path.join(a.out, "atlas/index.json"), "w") as f:
+        f.write(bundle["atlas/index.json"])
     pages = [f"atlas/{index['pages'][p]['file']}" for p in chain_order(assets, index)]
     # The bundle: the data files' text, the other files main needs (the fonts)
     # and the atlas pages in the order the chain needs them.
@@ -162,7 +165,7 @@ def main():
         json.dump({"files": bundle, "fetch": [d for d in data if d.startswith("assets/")],
                    "pages": [p for p in pages if p in data]}, f, separators=(",", ":"), ensure_ascii=False)
     data.insert(0, "data.json")
-    for old in ("atlas/index.json", "assets/scenes", "assets/sounds", "assets/strings"):  # plain files of an older build
+    for old in ("assets/scenes", "assets/sounds", "assets/strings"):  # plain files of an older build
         old = os.path.join(a.out, old)
         if os.path.isdir(old):
             shutil.rmtree(old)

@@ -210,6 +210,12 @@ test("autoplay plays the whole chain to the last scene", async () => {
       if (s === 7) break;
     }
     assert.deepEqual([...seen].sort(), [0, 1, 2, 3, 4, 5, 6, 7]);
+    // Drawn a while: of the atlas pages, only those of the last scene's art
+    // (its own, the tank's of the scene before) and the corner's are held.
+    await sleep(500);
+    const held = await page.evaluate(() => tinyhands.pagesHeld());
+    assert.ok(held.some((p) => /\/s6-/.test(p)), `held: ${held}`);
+    assert.deepEqual(held.filter((p) => /\/(menu|s[1-4]|mini)-/.test(p)), []);
     assert.deepEqual(badLog(await dump(page)), []);
     assert.deepEqual(problems, []);
   } finally {

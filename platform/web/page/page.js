@@ -155,6 +155,8 @@
     dump: () => JSON.parse(Module.ccall("th_web_dump", "string", [], [])),
     time: () => Module.ccall("th_web_time", "number", [], []),
     paused: () => Module.ccall("th_web_paused", "number", [], []) === 1,
+    // The atlas pages held as WebGL textures now.
+    pagesHeld: () => Module.ccall("th_web_pages_held", "string", [], []).split(",").filter((p) => p),
     advance: (s) => Module.ccall("th_web_advance", null, ["number"], [s]),
     // A world point to the page's CSS pixels (where a finger would touch it).
     toPage: (x, y) => {
