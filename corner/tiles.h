@@ -6,6 +6,7 @@
 // tile, `panel_tile` with its label child, as the look of them all; each row
 // of the table becomes a copy of it named after the row (`panel_music`,
 // `panel_music_label`), so a test or a script taps it by that name.
+#include "scenes/layer.h"
 #include <span>
 #include <string>
 
