@@ -178,8 +178,14 @@ void AppLoop::step(int n) {
             else last.erase(e.finger);
         }
     }
-    for (auto& batch : at) {
-        for (const Pending& e : batch) deliver(e);
+    for (size_t k = 0; k < at.size(); ++k) {
+        // A card that came up in a step stops the game at once: the steps
+        // still owed are not played behind it, and their input waits for it.
+        if (covered()) {
+            for (size_t r = k; r < at.size(); ++r) pending_.insert(pending_.end(), at[r].begin(), at[r].end());
+            break;
+        }
+        for (const Pending& e : at[k]) deliver(e);
         if (opt_.beforeFrame) opt_.beforeFrame();
         engine_.frame(kStep);
         if (engine_.services().quitRequested()) break;

@@ -83,6 +83,22 @@ TEST_F(AppLoopTest, ACardStopsTheClockTakesThePressAndIsClosedForTheAutoplayerOn
     EXPECT_FALSE(loop.frame(0.02)) << "the window was closed";
 }
 
+// A slow frame owes several steps; a card that comes up in the first (the
+// autoplayer's hook asks for it) stops the game at once, not a few steps on.
+TEST_F(AppLoopTest, ACardShownInAStepStopsTheStepsStillOwed) {
+    th::AppLoopOptions o;
+    int hooks = 0;
+    o.beforeFrame = [&] {
+        if (++hooks == 1) card.up = true;
+    };
+    th::AppLoop shows(engine, o, {nullptr, &card, nullptr, &screen});
+    shows.frame(3.0 / 60);
+    EXPECT_EQ(hooks, 1);
+    EXPECT_NEAR(engine.time(), th::AppLoop::kStep, 1e-6) << "the step that showed it, and no more";
+    shows.frame(3.0 / 60);
+    EXPECT_EQ(hooks, 1) << "nothing while the card is up";
+}
+
 // ---- fingers: one map of the system's touches, cancels, a resting hand ----
 
 using K = th::AppEvent::Kind;
