@@ -110,6 +110,22 @@ TEST_F(Window, PointerBackKeyFocusAndQuit) {
         switch (n) {
             case 3: push(mouse(SDL_MOUSEBUTTONDOWN, 640, 360)); break;
             case 5: push(mouse(SDL_MOUSEBUTTONUP, 640, 360)); break;
+            case 4:
+            case 6: {  // Space down, then the system's repeat of it: one press
+                SDL_Event k{};
+                k.type = SDL_KEYDOWN;
+                k.key.keysym.sym = SDLK_SPACE;
+                k.key.repeat = n == 6;
+                push(k);
+                break;
+            }
+            case 8: {
+                SDL_Event k{};
+                k.type = SDL_KEYUP;
+                k.key.keysym.sym = SDLK_SPACE;
+                push(k);
+                break;
+            }
             case 7: {  // a press beside the target reaches nothing
                 push(mouse(SDL_MOUSEBUTTONDOWN, 100, 100));
                 push(mouse(SDL_MOUSEBUTTONUP, 100, 100));
@@ -147,22 +163,6 @@ TEST_F(Window, PointerBackKeyFocusAndQuit) {
                     g.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
                     SDL_PushEvent(&g);
                 });
-                break;
-            }
-            case 16:
-            case 17: {  // Space down, then the system's repeat of it: one press
-                SDL_Event k{};
-                k.type = SDL_KEYDOWN;
-                k.key.keysym.sym = SDLK_SPACE;
-                k.key.repeat = n == 17;
-                push(k);
-                break;
-            }
-            case 18: {
-                SDL_Event k{};
-                k.type = SDL_KEYUP;
-                k.key.keysym.sym = SDLK_SPACE;
-                push(k);
                 break;
             }
             case 20: {
