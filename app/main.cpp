@@ -18,6 +18,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/harness/harness.h"
+#include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/scene_loader.h"
 #include "platform/text/strings.h"
@@ -66,6 +67,7 @@ struct Options {
     std::vector<double> at;
     std::vector<std::string> checkFiles;
     corner::Settings corner;
+    std::vector<std::string> addressWarnings;  // the page's address: values no option takes
 };
 
 // ---- reading the command line ----------------------------------------------
@@ -508,6 +510,31 @@ int windowMode(const Options& o, const th::Registry& reg) {
 }
 
 #ifdef TH_HAVE_WEB
+// The page's address as the command line: each ?NAME[=VALUE] is the option
+// --NAME of the one table (the grown-ups' rows too). A switch is set by an
+// empty value, 1, on or true, and left as it is by 0, off or false. A name
+// no row has is the page's own (page.js reads ?clock, ?offline) or unknown,
+// and is passed over; a bad value is one warning, its words cut as every
+// quoted value is, and the option keeps its default.
+void readAddress(Options& o, const std::vector<std::pair<std::string, std::string>>& address) {
+    const auto& table = allOptions();
+    for (const auto& pair : address) {
+        const std::string &name = pair.first, &value = pair.second;
+        auto row = std::find_if(table.begin(), table.end(), [&](const Option& r) { return r.name == "--" + name; });
+        if (row == table.end()) continue;
+        bool isSwitch = !*row->value, on = value.empty() || value == "1" || value == "on" || value == "true";
+        if (isSwitch && (value == "0" || value == "off" || value == "false")) continue;
+        Options tried = o;
+        Args words(isSwitch ? std::vector<std::string>{} : std::vector<std::string>{value});
+        if ((!isSwitch || on) && row->parse(tried, words)) {
+            o = std::move(tried);
+        } else {
+            o.addressWarnings.push_back("page address: ?" + th::shownName(name) + "=" + th::shownName(value) + ": " +
+                                        row->name + " needs " + (*row->needs ? row->needs : "no value, or 1, on or true"));
+        }
+    }
+}
+
 // The page goes on after main returns: what its frames use stays on the heap.
 int pageMode(const Options& o) {
     auto* reg = new th::Registry;
@@ -519,19 +546,9 @@ int pageMode(const Options& o) {
     cfg.language = languageOf(o);
     auto* engine = new th::Engine(*reg, cfg);
     echoToStderr(engine->log(), true, o.verbose);
-    // The grown-ups' options come from the address, by the command line's table
-    // (?mute, ?time-limit=20, ?kiosk=1, ?parental-gate=off).
-    corner::Settings settings = o.corner;
-    for (auto& [name, value] : th::web::pageQuery()) {
-        const corner::Option* c = corner::findOption(name);
-        if (!c) continue;  // the page's own parameters, and any the game does not know
-        bool on = value.empty() || value == "1" || value == "on" || value == "true";
-        if (!c->value && !on) continue;
-        if (!c->apply(settings, c->value ? value : std::string()))
-            engine->log().warn("page address: ?" + name + "=" + value + " is not a value it takes");
-    }
+    for (const std::string& w : o.addressWarnings) engine->log().warn(w);
     std::string why;
-    if (!corner::install(*engine, settings, &why)) return err(why + "\n"), kBadScene;
+    if (!corner::install(*engine, o.corner, &why)) return err(why + "\n"), kBadScene;
     if (!engine->loadSceneNow(o.scene)) return kBadScene;  // the log has said why
     th::web::PageOptions po;
     po.adsPreview = o.ads;
@@ -552,6 +569,9 @@ int pageMode(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (auto code = parseOptions(o, Args({argv + 1, argv + argc}))) return *code;
+#ifdef TH_HAVE_WEB
+    readAddress(o, th::web::pageAddress());
+#endif
     if (o.help) {
         out(usageText());
         return kOk;

@@ -4,73 +4,7 @@
 
 #include <algorithm>
 
-// The page's side: one AudioContext (page.js makes it just after the first frame),
-// resumed on the first gesture. Clips wait as sample arrays; each becomes an
-// audio buffer at its first play.
-EM_JS(void, th_audio_unlock, (), {
-    var a = Module.thAudio || (Module.thAudio = {ctx: null, clips: {}, buffers: {}, voices: {}, made: 0});
-    if (!a.ctx) {
-        var C = window.AudioContext || window.webkitAudioContext;
-        if (!C) return;
-        a.ctx = new C();
-    }
-    if (a.ctx.state != "running" && !a.paused) a.ctx.resume().catch(function() {});
-});
-EM_JS(void, th_audio_clip, (int id, int frames, int rate), {
-    var a = Module.thAudio || (Module.thAudio = {ctx: null, clips: {}, buffers: {}, voices: {}, made: 0});
-    a.clips[id] = {l: new Float32Array(frames), r: new Float32Array(frames), rate: rate, filled: 0};
-});
-// The next `frames` frames of clip `id`, interleaved 16-bit.
-EM_JS(void, th_audio_clip_fill, (int id, const short* samples, int frames), {
-    var c = Module.thAudio.clips[id];
-    var s = HEAP16.subarray(samples >> 1, (samples >> 1) + frames * 2);
-    for (var i = 0, at = c.filled; i < frames; ++i, ++at) {
-        c.l[at] = s[2 * i] / 32768;
-        c.r[at] = s[2 * i + 1] / 32768;
-    }
-    c.filled += frames;
-    if (c.filled == c.l.length) Module.thAudio.made++;
-});
-EM_JS(void, th_audio_play, (int voice, int id, float volume, int loop), {
-    var a = Module.thAudio;
-    if (!a || !a.ctx) return;
-    var b = a.buffers[id], c = a.clips[id];
-    if (!b && c) {
-        b = a.buffers[id] = a.ctx.createBuffer(2, c.l.length, c.rate);
-        b.getChannelData(0).set(c.l);
-        b.getChannelData(1).set(c.r);
-        delete a.clips[id];
-    }
-    if (!b) return;
-    var src = a.ctx.createBufferSource();
-    src.buffer = b;
-    src.loop = !!loop;
-    var g = a.ctx.createGain();
-    g.gain.value = volume;
-    src.connect(g);
-    g.connect(a.ctx.destination);
-    src.onended = function() { delete a.voices[voice]; };
-    a.voices[voice] = {src: src, gain: g};
-    src.start();
-});
-EM_JS(void, th_audio_volume, (int voice, float volume), {
-    var v = Module.thAudio && Module.thAudio.voices[voice];
-    if (v) v.gain.gain.value = volume;
-});
-EM_JS(void, th_audio_stop, (int voice), {
-    var a = Module.thAudio;
-    if (!a || !a.voices[voice]) return;
-    try { a.voices[voice].src.stop(); } catch (e) {}
-    delete a.voices[voice];
-});
-EM_JS(void, th_audio_pause, (int paused), {
-    var a = Module.thAudio;
-    if (!a) return;
-    a.paused = !!paused;
-    if (!a.ctx) return;
-    if (paused) a.ctx.suspend().catch(function() {});
-    else a.ctx.resume().catch(function() {});
-});
+#include "library.h"
 
 namespace th::web {
 

@@ -6,27 +6,7 @@
 #include <cmath>
 #include <tuple>
 
-// The browser decodes the atlas pages (page.js keeps them as files and
-// decodes one when first asked, off the main thread); this puts a decoded one
-// into the bound texture. 1 done, 0 still on its way, -1 undecodable, -2 not
-// the size the index gives.
-EM_JS(int, th_art_upload, (const char* path, int w, int h), {
-    var a = Module.artPage ? Module.artPage(UTF8ToString(path)) : {failed: true};
-    if (!a) return 0;
-    if (!a.bitmap) return -1;
-    var b = a.bitmap;
-    a.bitmap = null;
-    if (b.width != w || b.height != h) return -2;
-    // The bitmap is straight alpha with no colour conversion, as the file holds it.
-    GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, b);
-    b.close();
-    return 1;
-});
-
-// Asks for a page without waiting for it: the browser fetches and decodes it meanwhile.
-EM_JS(void, th_art_want, (const char* path), {
-    if (Module.artPage) Module.artPage(UTF8ToString(path));
-});
+#include "library.h"
 
 namespace th::web {
 

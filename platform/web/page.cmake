@@ -15,14 +15,18 @@ set(TH_WEB_LINK
   -Oz -sMALLOC=emmalloc -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sFORCE_FILESYSTEM=1
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_TRACK_ERRORS=0
   -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0 -sSUPPORT_LONGJMP=0 -sTEXTDECODER=2
-  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']")
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']"
+  # The JavaScript the wasm calls, written in one place (its contract at its top).
+  --js-library ${CMAKE_SOURCE_DIR}/platform/web/library.js)
 target_link_options(tinyhands PRIVATE ${TH_WEB_LINK})
+set_target_properties(tinyhands PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/library.js)
 
 # The reference workload on the same backend, for bench/web (built on request).
 add_executable(th-web-bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/web/bench_page.cpp)
 target_link_libraries(th-web-bench PRIVATE th_app th_web)
 set_target_properties(th-web-bench PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 target_link_options(th-web-bench PRIVATE ${TH_WEB_LINK})
+set_target_properties(th-web-bench PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/library.js)
 
 # The cooked atlas comes from a native build (the cooker needs librsvg).
 set(TH_WEB_ATLAS "${CMAKE_SOURCE_DIR}/build/default/atlas" CACHE PATH "The cooked atlas to ship with the page")

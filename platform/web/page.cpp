@@ -17,43 +17,8 @@
 #include "../text/strings.h"
 #include "audio.h"
 #include "gl_painter.h"
+#include "library.h"
 #include "web_app.h"
-
-// The page's side of the device services.
-EM_JS(void, th_page_open, (const char* url), {
-    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
-});
-EM_JS(void, th_page_goodbye, (), {
-    if (Module.onGoodbye) Module.onGoodbye();
-});
-EM_JS(void, th_page_cursor, (int on), {
-    if (Module.canvas) Module.canvas.style.cursor = on ? "" : "none";
-});
-EM_JS(void, th_page_first_frame, (), {
-    if (Module.onFirstFrame) Module.onFirstFrame();
-});
-EM_JS(int, th_page_manual, (), { return Module.manualClock ? 1 : 0; });
-// A card in place of the loading line, when the game cannot start.
-EM_JS(void, th_page_card, (const char* text), {
-    var note = document.getElementById("loading");
-    if (note) note.textContent = UTF8ToString(text);
-});
-// The address's parameters as "name=value" lines (control characters in them dropped).
-EM_JS(int, th_page_query_size, (), {
-    function clean(x) {
-        var o = "";
-        for (var i = 0; i < x.length; ++i)
-            if (x.charCodeAt(i) >= 32) o += x.charAt(i);
-        return o;
-    }
-    var out = [];
-    new URLSearchParams(location.search).forEach(function(v, k) { out.push(clean(k).split("=").join("") + "=" + clean(v)); });
-    Module.thQuery = out.join(String.fromCharCode(10));
-    return lengthBytesUTF8(Module.thQuery) + 1;
-});
-EM_JS(void, th_page_query_copy, (char* out, int size), { stringToUTF8(Module.thQuery || "", out, size); });
-// The canvas's size in CSS pixels and the device pixel ratio.
-EM_JS(double, th_page_ratio, (), { return window.devicePixelRatio || 1; });
 
 namespace th::web {
 
@@ -229,7 +194,9 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
             default: p.send(K::PointerUp, t.identifier, pos); break;
         }
     }
-    return EM_TRUE;  // no scrolling, zooming, or mouse events made up from the touch
+    // No scrolling, zooming, or mouse events made up from the touch; a cancel
+    // cannot be prevented (the browser says so when asked to).
+    return type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
@@ -310,9 +277,9 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> pageQuery() {
-    std::string text(size_t(th_page_query_size()), '\0');
-    th_page_query_copy(text.data(), int(text.size()));
+std::vector<std::pair<std::string, std::string>> pageAddress() {
+    std::string text(size_t(th_page_address_size()), '\0');
+    th_page_address_copy(text.data(), int(text.size()));
     text.resize(text.find('\0'));
     std::vector<std::pair<std::string, std::string>> out;
     size_t at = 0;
@@ -401,6 +368,15 @@ EMSCRIPTEN_KEEPALIVE const char* th_web_dump() {
     if (!th::web::gPage) return "null";
     th::web::gPage->dumpText = th::dumpState(th::web::gPage->engine);
     return th::web::gPage->dumpText.c_str();
+}
+
+// The page leaves (a second Back in a row): the game ends as it does from the
+// exit dialog's leave button, with the goodbye card.
+EMSCRIPTEN_KEEPALIVE void th_web_leave() {
+    auto* p = th::web::gPage;
+    if (!p || p->ended) return;
+    p->engine.services().quit();
+    p->end();
 }
 
 EMSCRIPTEN_KEEPALIVE double th_web_time() { return th::web::gPage ? th::web::gPage->engine.time() : -1; }

@@ -27,7 +27,7 @@ struct PageOptions {
 void runPage(Engine& engine, const PageOptions& options, std::function<void()> beforeFrame = {});
 
 // The page address's parameters, decoded, in order (?mute&time-limit=20:
-// {"mute", ""}, {"time-limit", "20"}).
-std::vector<std::pair<std::string, std::string>> pageQuery();
+// {"mute", ""}, {"time-limit", "20"}), as page.js read them.
+std::vector<std::pair<std::string, std::string>> pageAddress();
 
 }  // namespace th::web

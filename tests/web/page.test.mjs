@@ -810,3 +810,139 @@ test("the grown-ups' switches in the address take effect", async () => {
     await browser.close();
   }
 });
+
+// A touch the browser takes away for itself, only one finger's, through the
+// page's own listeners (the DevTools protocol cancels every finger at once).
+const cancelOne = (page, id, at) => page.evaluate(({id, at}) => {
+  const canvas = document.getElementById("canvas");
+  const t = new Touch({identifier: id, target: canvas, clientX: at.x, clientY: at.y});
+  canvas.dispatchEvent(new TouchEvent("touchcancel", {changedTouches: [t], touches: [], bubbles: true, cancelable: true}));
+}, {id, at});
+
+test("a cancelled touch never acts, a second finger's cancel ends only its own gesture, and a resting hand does not block a finger that plays", async () => {
+  const browser = await launch();
+  try {
+    let {page, problems} = await open(browser, "?clock=manual&ads=off&offline=off&fullscreen=off");
+    let cdp = await page.createCDPSession();
+    await advance(page, 12);
+    // The grown-ups' button pressed, then the touch is taken away: no gate.
+    const gear = find(await dump(page), "grownups");
+    await touch(cdp, "touchStart", [{...await toPage(page, gear.position[0], gear.position[1]), id: 1}]);
+    await advance(page, 0.1);
+    await touch(cdp, "touchCancel", []);
+    await advance(page, 0.5);
+    assert.equal(find(await dump(page), "gate").active, false, "a cancel is not a click");
+    assert.deepEqual(problems, []);
+    await page.close();
+
+    ({page, problems} = await open(browser, "?clock=manual&ads=off&offline=off&fullscreen=off&scene=1"));
+    cdp = await page.createCDPSession();
+    const draggable = async () => find(await dump(page), "i1").behaviours.includes("s1_drag");
+    for (let i = 0; i < 40 && !(await draggable()); ++i) await advance(page, 0.25);
+    assert.ok(await draggable(), "the castle has come in");
+    let d = await dump(page);
+    const home = find(d, "i1").position, target = find(d, "i1a").position;
+    const from = await toPage(page, home[0], home[1]), to = await toPage(page, target[0], target[1]);
+    const along = (k) => ({x: from.x + (to.x - from.x) * k, y: from.y + (to.y - from.y) * k});
+    const floor = await toPage(page, 0, 2.6);  // open water: nothing to take there
+    const castleAt = async () => {
+      const p = find(await dump(page), "i1").position;
+      return toPage(page, p[0], p[1]);
+    };
+
+    // The castle in one finger, a second lands on the floor and the browser
+    // takes that one away: the castle goes on following the first.
+    await touch(cdp, "touchStart", [{...from, id: 7}]);
+    await advance(page, 0.05);
+    await touch(cdp, "touchMove", [{...along(0.3), id: 7}]);
+    await advance(page, 0.05);
+    await touch(cdp, "touchStart", [{...along(0.3), id: 7}, {...floor, id: 8}]);
+    await advance(page, 0.05);
+    await cancelOne(page, 8, floor);
+    await advance(page, 0.05);
+    await touch(cdp, "touchMove", [{...along(0.5), id: 7}]);
+    await advance(page, 0.05);
+    let p = await castleAt();
+    assert.ok(Math.hypot(p.x - along(0.5).x, p.y - along(0.5).y) < 30, `the castle at ${JSON.stringify(p)} follows the first finger`);
+    // Then the first one's touch is taken away: the castle goes home, as when a finger is lost.
+    await touch(cdp, "touchCancel", []);
+    await advance(page, 0.5);
+    d = await dump(page);
+    assert.ok(Math.hypot(find(d, "i1").position[0] - home[0], find(d, "i1").position[1] - home[1]) < 0.01, "the castle is home");
+    assert.ok(await draggable(), "and can be taken again");
+
+    // A hand rests on the floor; another finger takes the castle to its place.
+    await touch(cdp, "touchStart", [{...floor, id: 20}]);
+    await advance(page, 0.05);
+    await touch(cdp, "touchStart", [{...floor, id: 20}, {...from, id: 21}]);
+    await advance(page, 0.05);
+    for (let i = 1; i <= 10 && (await draggable()); ++i) {
+      await touch(cdp, "touchMove", [{...floor, id: 20}, {...along(i / 10), id: 21}]);
+      await advance(page, 0.05);
+    }
+    assert.equal(await draggable(), false, "the castle was placed");
+    await touch(cdp, "touchEnd", []);
+    await advance(page, 0.1);
+    assert.deepEqual(badLog(await dump(page)), []);
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("Backs in a row: in kiosk mode the page stays; otherwise the second says goodbye and the third leaves", async () => {
+  const browser = await launch();
+  try {
+    for (const kiosk of [false, true]) {
+      for (const backs of [2, 3]) {
+        const what = `${backs} Backs${kiosk ? " in kiosk" : ""}`;
+        const {page, problems} = await open(browser, `?clock=manual&ads=off&offline=off&fullscreen=off${kiosk ? "&kiosk" : ""}`);
+        const ours = page.url();
+        const cdp = await page.createCDPSession();
+        await advance(page, 12);
+        await tapPoint(cdp, page, {x: 640, y: 300});  // a gesture makes the page's history entry
+        for (let i = 0; i < backs && page.url() === ours; ++i) {
+          await page.goBack();
+          if (page.url() === ours) await advance(page, 1);
+        }
+        if (kiosk) {
+          assert.equal(page.url(), ours, `${what}: the page stays`);
+          const d = await dump(page);
+          assert.ok(Math.abs(find(d, "dialoge").position[0]) < 0.01, `${what}: the dialog is open`);
+          assert.equal(find(d, "yes").button.enabled, false, `${what}: without its leave button`);
+          assert.equal(await page.evaluate(() => !!window.tinyhandsEnded), false, what);
+        } else if (backs === 2) {
+          assert.equal(page.url(), ours, `${what}: the page is still there`);
+          await until(page, () => window.tinyhandsEnded, null, 5000);
+          assert.deepEqual(await pixel(page, await page.screenshot({type: "png"}), 0.25, 0.3), [255, 246, 224], `${what}: the goodbye card`);
+        } else {
+          assert.notEqual(page.url(), ours, `${what}: the page has been left`);
+        }
+        assert.deepEqual(problems, [], what);
+        await page.close();
+      }
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
+test("every option of the command line works in the address, and a value it does not take is one short warning", async () => {
+  const browser = await launch();
+  try {
+    const long = "9".repeat(200);
+    const {page, problems} = await open(browser, `?clock=manual&ads=off&offline=off&fullscreen=off&no-music&seed=7&strict=1&time-limit=${long}&mute=maybe`);
+    await advance(page, 0.1);
+    const d = await dump(page);
+    assert.deepEqual(d.volumes, {music: 0, sounds: 1}, "?no-music");
+    const warned = d.log.filter((l) => l.includes("page address"));
+    assert.equal(warned.length, 2, JSON.stringify(warned));
+    assert.ok(warned[0].includes("?time-limit=" + "9".repeat(80) + "...: --time-limit needs"), warned[0]);
+    assert.ok(warned[0].length < 200, "the value is cut");
+    assert.match(warned[1], /\?mute=maybe: --mute needs/);
+    assert.deepEqual(badLog(d), []);
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});

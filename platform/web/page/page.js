@@ -6,16 +6,10 @@
 // and `art: false` fetches only the atlas pages the game draws from.
 (function () {
   const cfg = Object.assign({root: "", script: "tinyhands.js", extra: [], game: true}, window.tinyhandsPage || {});
+  // The address is read here, once: the game hands every parameter to the
+  // command line's option table (?mute, ?time-limit=20, ?seed=3); the page
+  // keeps ?fullscreen=off, ?offline=off and ?clock=manual for itself.
   const q = new URLSearchParams(location.search);
-  // The command line's options, as the address's parameters.
-  const args = [];
-  if (q.get("autoplay") === "1") args.push("--autoplay");
-  if (q.get("ads") === "off") args.push("--ads", "off");
-  for (const name of ["seed", "scene"]) {
-    const v = q.get(name);
-    if (v !== null && /^\d{1,9}$/.test(v)) args.push("--" + name, v);
-  }
-  if (q.get("strict") === "1") args.push("--strict");
   const canvas = document.getElementById("canvas");
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   canvas.addEventListener("webglcontextlost", (e) => e.preventDefault());
@@ -129,7 +123,8 @@
 
   window.Module = {
     canvas: canvas,
-    arguments: args,
+    arguments: [],
+    address: [...q],
     manualClock: q.get("clock") === "manual",
     preRun: [loadFiles],
     instantiateWasm: instantiate,
@@ -180,21 +175,33 @@
 
   // The browser's back button or gesture is the device's Back key: the page
   // keeps one history entry of its own to catch it. The entry is made in a
-  // gesture (the browser's back button skips entries made without one) and
-  // again in the first gesture after each Back.
-  let guarded = false, ended = false, offered = false;
+  // gesture (the browser's back button skips entries made without one), again
+  // in the first gesture after each Back, and at once after each Back that
+  // the game takes, so that a second Back is caught too. In kiosk mode every
+  // Back is the game's and the page never leaves by Back; otherwise a second
+  // Back in a row (no touch between them) leaves, through the goodbye card as
+  // the exit dialog's leave button does, and only the Back after it leaves the page.
+  let guarded = false, ended = false, offered = false, backs = 0;
+  const arm = () => {
+    history.pushState({tinyhands: true}, "");
+    guarded = true;
+  };
   addEventListener("popstate", () => {
-    guarded = !!(history.state && history.state.tinyhands);  // forward again: nothing to do
-    if (!guarded && !ended) call("th_web_back");
+    guarded = !!(history.state && history.state.tinyhands);
+    if (guarded || ended) return;  // forward again, or the game has ended: nothing to do
+    if (tinyhands.kiosk() || backs++ === 0) {
+      arm();
+      call("th_web_back");
+    } else {
+      call("th_web_leave");
+    }
   });
   // Full screen is offered on the first tap (only a gesture may ask for it);
   // in kiosk mode every gesture asks again once full screen has been left.
   function gesture() {
     if (ended) return;
-    if (!guarded) {
-      history.pushState({tinyhands: true}, "");
-      guarded = true;
-    }
+    backs = 0;
+    if (!guarded) arm();
     const el = document.documentElement;
     const ask = tinyhands.kiosk() || (!offered && q.get("fullscreen") !== "off");
     offered = true;

@@ -1,0 +1,31 @@
+#pragma once
+// What the wasm calls in the page's JavaScript: the functions of
+// platform/web/library.js (linked with --js-library), where each is
+// written and where the contract with page.js stands.
+#if !defined(TH_LAYER_WEB)
+#error "platform/web/ is the browser backend: only app/ in the web build includes it"
+#endif
+
+extern "C" {
+// The page and its device services.
+void th_page_open(const char* url);
+void th_page_goodbye();
+void th_page_cursor(int on);
+void th_page_first_frame();
+int th_page_manual();
+void th_page_card(const char* text);
+int th_page_address_size();
+void th_page_address_copy(char* out, int size);
+double th_page_ratio();
+// Web Audio.
+void th_audio_unlock();
+void th_audio_clip(int id, int frames, int rate);
+void th_audio_clip_fill(int id, const short* samples, int frames);
+void th_audio_play(int voice, int id, float volume, int loop);
+void th_audio_volume(int voice, float volume);
+void th_audio_stop(int voice);
+void th_audio_pause(int paused);
+// The atlas pages the browser decodes.
+int th_art_upload(const char* path, int w, int h);
+void th_art_want(const char* path);
+}

@@ -1,0 +1,157 @@
+// The JavaScript the game's wasm calls, in one place (linked with
+// --js-library; platform/web/library.h declares the same functions for C++).
+//
+// The contract with page.js, which loads the game. page.js sets, before the
+// game starts:
+//   Module.canvas        the canvas the game draws in.
+//   Module.address       the page address's parameters, [[name, value], ...],
+//                        read once by page.js; the game hands each to the
+//                        command line's option table (app/main.cpp).
+//   Module.manualClock   true: the clock moves only by tinyhands.advance (tests).
+//   Module.artPage(path) an atlas page: {bitmap} once the browser has decoded
+//                        it ({} when it could not), else null (and asks for it).
+//   Module.onFirstFrame(), Module.onGoodbye()
+//                        told when the first frame is on the canvas, and when
+//                        the game has ended and drawn its goodbye.
+// Shared by both sides:
+//   Module.thAudio       Web Audio's state: {ctx, clips, buffers, voices, made,
+//                        paused}. page.js makes `ctx` just after the first
+//                        frame (or a gesture here does), suspended until the
+//                        first gesture resumes it; `made` counts whole clips
+//                        (tests read it and `voices`).
+// Nothing here reads the address itself or stores anything.
+mergeInto(LibraryManager.library, {
+  // Opens a web or store address in a new tab with no handle back on the game.
+  th_page_open: function(url) {
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+  },
+  // The game has ended and drawn its goodbye.
+  th_page_goodbye: function() {
+    if (Module.onGoodbye) Module.onGoodbye();
+  },
+  // Shows (1) or hides (0) the pointer over the canvas.
+  th_page_cursor: function(on) {
+    if (Module.canvas) Module.canvas.style.cursor = on ? "" : "none";
+  },
+  // The first frame is on the canvas.
+  th_page_first_frame: function() {
+    if (Module.onFirstFrame) Module.onFirstFrame();
+  },
+  // 1 when the clock moves only by tinyhands.advance (tests).
+  th_page_manual: function() {
+    return Module.manualClock ? 1 : 0;
+  },
+  // A card in place of the loading line, when the game cannot start.
+  th_page_card: function(text) {
+    var note = document.getElementById("loading");
+    if (note) note.textContent = UTF8ToString(text);
+  },
+  // The device pixel ratio (the canvas has the device's pixels).
+  th_page_ratio: function() {
+    return window.devicePixelRatio || 1;
+  },
+  // From inside a gesture: the audio context may run now.
+  th_audio_unlock: function() {
+    var a = Module.thAudio || (Module.thAudio = {ctx: null, clips: {}, buffers: {}, voices: {}, made: 0});
+    if (!a.ctx) {
+        var C = window.AudioContext || window.webkitAudioContext;
+        if (!C) return;
+        a.ctx = new C();
+    }
+    if (a.ctx.state != "running" && !a.paused) a.ctx.resume().catch(function() {});
+  },
+  // Room for clip `id`: `frames` stereo frames at `rate`.
+  th_audio_clip: function(id, frames, rate) {
+    var a = Module.thAudio || (Module.thAudio = {ctx: null, clips: {}, buffers: {}, voices: {}, made: 0});
+    a.clips[id] = {l: new Float32Array(frames), r: new Float32Array(frames), rate: rate, filled: 0};
+  },
+  // The next `frames` frames of clip `id`, interleaved 16-bit.
+  th_audio_clip_fill: function(id, samples, frames) {
+    var c = Module.thAudio.clips[id];
+    var s = HEAP16.subarray(samples >> 1, (samples >> 1) + frames * 2);
+    for (var i = 0, at = c.filled; i < frames; ++i, ++at) {
+        c.l[at] = s[2 * i] / 32768;
+        c.r[at] = s[2 * i + 1] / 32768;
+    }
+    c.filled += frames;
+    if (c.filled == c.l.length) Module.thAudio.made++;
+  },
+  // Plays clip `id` as voice `voice` (a clip becomes an audio buffer at its first play).
+  th_audio_play: function(voice, id, volume, loop) {
+    var a = Module.thAudio;
+    if (!a || !a.ctx) return;
+    var b = a.buffers[id], c = a.clips[id];
+    if (!b && c) {
+        b = a.buffers[id] = a.ctx.createBuffer(2, c.l.length, c.rate);
+        b.getChannelData(0).set(c.l);
+        b.getChannelData(1).set(c.r);
+        delete a.clips[id];
+    }
+    if (!b) return;
+    var src = a.ctx.createBufferSource();
+    src.buffer = b;
+    src.loop = !!loop;
+    var g = a.ctx.createGain();
+    g.gain.value = volume;
+    src.connect(g);
+    g.connect(a.ctx.destination);
+    src.onended = function() { delete a.voices[voice]; };
+    a.voices[voice] = {src: src, gain: g};
+    src.start();
+  },
+  // A playing voice's volume.
+  th_audio_volume: function(voice, volume) {
+    var v = Module.thAudio && Module.thAudio.voices[voice];
+    if (v) v.gain.gain.value = volume;
+  },
+  // Stops a voice.
+  th_audio_stop: function(voice) {
+    var a = Module.thAudio;
+    if (!a || !a.voices[voice]) return;
+    try { a.voices[voice].src.stop(); } catch (e) {}
+    delete a.voices[voice];
+  },
+  // Suspends (1) or resumes (0) all sound.
+  th_audio_pause: function(paused) {
+    var a = Module.thAudio;
+    if (!a) return;
+    a.paused = !!paused;
+    if (!a.ctx) return;
+    if (paused) a.ctx.suspend().catch(function() {});
+    else a.ctx.resume().catch(function() {});
+  },
+  // Puts a decoded atlas page into the bound texture: 1 done, 0 still on its way, -1 undecodable, -2 not the size the index gives.
+  th_art_upload: function(path, w, h) {
+    var a = Module.artPage ? Module.artPage(UTF8ToString(path)) : {failed: true};
+    if (!a) return 0;
+    if (!a.bitmap) return -1;
+    var b = a.bitmap;
+    a.bitmap = null;
+    if (b.width != w || b.height != h) return -2;
+    // The bitmap is straight alpha with no colour conversion, as the file holds it.
+    GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, b);
+    b.close();
+    return 1;
+  },
+  // Asks for an atlas page without waiting for it: the browser fetches and decodes it meanwhile.
+  th_art_want: function(path) {
+    if (Module.artPage) Module.artPage(UTF8ToString(path));
+  },
+  // The address's parameters as "name=value" lines (control characters in them
+  // dropped, "=" in a name too), for th_page_address_copy.
+  th_page_address_size: function() {
+    function clean(x) {
+      var o = "";
+      for (var i = 0; i < x.length; ++i)
+        if (x.charCodeAt(i) >= 32) o += x.charAt(i);
+      return o;
+    }
+    var out = [];
+    (Module.address || []).forEach(function(p) { out.push(clean(String(p[0])).split("=").join("") + "=" + clean(String(p[1]))); });
+    Module.thAddress = out.join(String.fromCharCode(10));
+    return lengthBytesUTF8(Module.thAddress) + 1;
+  },
+  th_page_address_copy: function(out, size) {
+    stringToUTF8(Module.thAddress || "", out, size);
+  },
+});
