@@ -92,8 +92,7 @@ private:
 // and "1e300" are all refused.
 std::optional<long> wholeNumber(const std::string& s, long lo, long hi) {
     long v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
+    if (!th::readWhole(s.data(), s.data() + s.size(), v) || v < lo || v > hi) return std::nullopt;
     return v;
 }
 
@@ -129,11 +128,13 @@ Parse number(double Options::*m, double lo, double hi) {
         return bool(v);
     };
 }
+// A file, folder or name: an empty one is no value (the shell's "" is a slip).
 Parse text(std::string Options::*m) {
     return [m](Options& o, Args& a) {
         auto s = a.value();
-        if (s) o.*m = *s;
-        return s != nullptr;
+        if (!s || s->empty()) return false;
+        o.*m = *s;
+        return true;
     };
 }
 Parse oneOf(std::string Options::*m, std::vector<std::string> choices) {
@@ -216,7 +217,7 @@ const std::vector<Option>& optionTable() {
          [](O& o, Args& a) {
              auto name = a.value();
              auto out = name ? a.value() : nullptr;
-             if (!out) return false;
+             if (!out || name->empty() || out->empty()) return false;
              o.soundName = *name;
              o.soundOut = *out;
              return true;
@@ -355,10 +356,9 @@ int renderSoundMode(const Options& o) {
 
 // A script file's text; an error line when it is not a readable file.
 std::optional<std::string> readScript(const std::string& path, std::string& text) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return "cannot read script " + path + ": it is a folder";
-    auto file = th::readFile(path);
-    if (!file) return "cannot read script " + path;
+    std::string why;
+    auto file = th::readFile(path, th::FileKind::Script, &why);
+    if (!file) return "cannot read script " + path + ": it " + why;
     text = std::move(*file);
     return std::nullopt;
 }

@@ -1,15 +1,14 @@
 #include "corner/settings.h"
 
-#include <cstdlib>
+#include "platform/numbers.h"
 
 namespace corner {
 
 namespace {
 
 bool minutes(Settings& s, const std::string& v) {
-    char* end = nullptr;
-    long m = std::strtol(v.c_str(), &end, 10);
-    if (v.empty() || *end || m < 0 || m > kMaxLimitMinutes) return false;
+    long m = 0;
+    if (!th::readWhole(v.data(), v.data() + v.size(), m) || m < 0 || m > kMaxLimitMinutes) return false;
     s.limitMinutes = int(m);
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// A decimal number read the strict way std::from_chars reads one, also where
-// the library lacks floating-point from_chars (the web toolchain's).
+// Numbers read one strict way for every option, address parameter and script
+// word: the whole text is the number, with no spaces and no '+' in front.
+// The decimal one also where the library lacks floating-point from_chars
+// (the web toolchain's).
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -24,6 +26,13 @@ inline bool readDouble(const char* b, const char* e, double& v) {
     v = std::strtod(s.c_str(), &end);
     return end == s.c_str() + s.size();
 #endif
+}
+
+// True when [b, e) is wholly one whole number that fits a long ("12", "-3";
+// not "+5", " 5", "5 ", "1e3" or "0x10").
+inline bool readWhole(const char* b, const char* e, long& v) {
+    auto [end, ec] = std::from_chars(b, e, v);
+    return b != e && ec == std::errc() && end == e;
 }
 
 }  // namespace th

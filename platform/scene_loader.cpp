@@ -10,6 +10,7 @@
 #include "engine.h"
 #include "engine_internal.h"
 #include "files.h"
+#include "json_text.h"
 #include "log.h"
 #include "particle_presets.h"
 #include "text/strings.h"
@@ -24,17 +25,7 @@ struct Fail {
     std::string pointer, expected;
 };
 
-// JSON pointer tokens escape "~" and "/" (RFC 6901).
-std::string ptr(const std::string& base, const std::string& key) {
-    std::string out = base + "/";
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
+std::string ptr(const std::string& base, const std::string& key) { return jsonPointer(base, key); }
 std::string ptr(const std::string& base, size_t i) { return base + "/" + std::to_string(i); }
 
 std::string typeName(const json& j) { return j.type_name(); }
@@ -87,53 +78,12 @@ Color color(const json& j, const std::string& p) {
     return {v[0], v[1], v[2], v.size() > 3 ? v[3] : 1.0f};
 }
 
-// Parses a whole file's text. The standard lets a key appear twice and the
-// parser would keep the last one silently: in a scene that hides a mistake.
+// Parses a whole file's text, each key once in its object.
 json parseJson(const std::string& text) {
-    struct Level {
-        bool object;
-        size_t index = 0;  // of the element being read, in an array
-        std::string key;   // being read, in an object
-        std::set<std::string> keys;
-    };
-    std::vector<Level> levels;
-    std::string duplicate;  // the pointer of the first key seen twice
-    auto elementDone = [&] {
-        if (!levels.empty() && !levels.back().object) ++levels.back().index;
-    };
-    auto where = [&] {
-        std::string p;
-        for (auto& l : levels) p = l.object ? ptr(p, l.key) : ptr(p, l.index);
-        return p;
-    };
-    json::parser_callback_t watch = [&](int, json::parse_event_t ev, json& parsed) {
-        switch (ev) {
-            case json::parse_event_t::object_start: levels.push_back({true, 0, {}, {}}); break;
-            case json::parse_event_t::array_start: levels.push_back({false, 0, {}, {}}); break;
-            case json::parse_event_t::key:
-                levels.back().key = parsed.get<std::string>();
-                if (!levels.back().keys.insert(levels.back().key).second && duplicate.empty()) duplicate = where();
-                break;
-            case json::parse_event_t::object_end:
-            case json::parse_event_t::array_end:
-                levels.pop_back();
-                elementDone();
-                break;
-            case json::parse_event_t::value: elementDone(); break;
-        }
-        return true;
-    };
-    json root;
-    try {
-        root = json::parse(text, watch);
-    } catch (const json::parse_error& e) {
-        fail("(byte " + std::to_string(e.byte) + ")", "well-formed JSON");
-    } catch (const json::exception&) {
-        // A number too large for a double is reported as out of range, not as a parse error.
-        fail("(a number)", "well-formed JSON with every number within range");
-    }
-    if (!duplicate.empty()) fail(duplicate, "each key once in its object, found twice");
-    return root;
+    JsonFault fault;
+    auto root = parseJsonText(text, fault);
+    if (!root) fail(fault.pointer, fault.expected);
+    return std::move(*root);
 }
 
 // Only the listed keys may appear: a typo in a scene is a fault, not a silent default.
@@ -171,10 +121,29 @@ std::string errorLine(const std::string& file, const Fail& f) {
     return oneLine(file + ": " + (f.pointer.empty() ? "/" : f.pointer) + ": expected " + f.expected);
 }
 
+// What the painter computes with stays far inside a float and a pixel
+// coordinate: nothing is placed, sized or scaled past what a screen could ever
+// show (the view is about 15 x 9 units; things parked off it sit at 20 or so).
+constexpr float kMaxReach = 10000;   // world units from the middle, an object's position with its parents'
+constexpr float kMaxScale = 100;     // an object's scale times its parents'
+constexpr float kMaxSide = 100;      // a sprite's or a collider's side, in world units
+constexpr float kMaxPivot = 10;      // a sprite's pivot, in sizes of the sprite from its corner
+constexpr float kMaxTextSize = 10;   // a label's glyph height, in world units
+
+Vec2 side(const json& j, const std::string& p) {
+    Vec2 v = vec2(j, p);
+    if (v.x < 0 || v.y < 0) fail(p, "a size with no negative side");
+    if (v.x > kMaxSide || v.y > kMaxSide) fail(p, "a size of at most 100 world units a side");
+    return v;
+}
+
 struct Parser {
     const std::string& assetsDir;
     const Registry& registry;
     SceneData scene;
+    // Per object: how far from the middle it can be, and its largest scale,
+    // both with its parents'.
+    std::vector<float> reach, scaled;
     std::set<std::string> ids;
     // Checked after every object is known.
     struct PendingRef {
@@ -203,11 +172,12 @@ struct Parser {
         if (j.contains("art")) s.art = assetPath(j["art"], ptr(p, "art"), "art", ".svg");
         if (j.contains("color")) s.color = color(j["color"], ptr(p, "color"));
         if (j.contains("order")) s.order = integer(j["order"], ptr(p, "order"));
-        if (j.contains("size")) s.setSize(vec2(j["size"], ptr(p, "size")));
-        if (s.size.x < 0 || s.size.y < 0) fail(ptr(p, "size"), "a size with no negative side");
+        if (j.contains("size")) s.setSize(side(j["size"], ptr(p, "size")));
         if (j.contains("material")) s.material = string(j["material"], ptr(p, "material"));
         if (j.contains("flipX")) s.flipX = boolean(j["flipX"], ptr(p, "flipX"));
         if (j.contains("pivot")) s.pivot = vec2(j["pivot"], ptr(p, "pivot"));
+        if (std::abs(s.pivot.x) > kMaxPivot || std::abs(s.pivot.y) > kMaxPivot)
+            fail(ptr(p, "pivot"), "a pivot from -10 to 10 (0 to 1 is within the art)");
         if (!s.art.empty()) scene.artKeys.push_back(s.art);
     }
 
@@ -251,6 +221,7 @@ struct Parser {
             fail(ptr(p, "text"), "a text of at most " + std::to_string(kMaxLabelBytes) + " bytes");
         if (j.contains("size")) l.size = number(j["size"], ptr(p, "size"));
         if (l.size < 0) fail(ptr(p, "size"), "a text size of 0 or more");
+        if (l.size > kMaxTextSize) fail(ptr(p, "size"), "a text size of at most 10 world units");
         if (j.contains("color")) l.color = color(j["color"], ptr(p, "color"));
         if (j.contains("order")) l.order = integer(j["order"], ptr(p, "order"));
     }
@@ -284,9 +255,9 @@ struct Parser {
 
     void read(const json& j, const std::string& p, const Components&, BoxCollider& c) {
         onlyKeys(j, p, {"size", "offset", "trigger"});
-        if (j.contains("size")) c.size = vec2(j["size"], ptr(p, "size"));
-        if (c.size.x < 0 || c.size.y < 0) fail(ptr(p, "size"), "a size with no negative side");
+        if (j.contains("size")) c.size = side(j["size"], ptr(p, "size"));
         if (j.contains("offset")) c.offset = vec2(j["offset"], ptr(p, "offset"));
+        if (std::hypot(c.offset.x, c.offset.y) > kMaxSide) fail(ptr(p, "offset"), "an offset of at most 100 world units");
         if (j.contains("trigger")) c.trigger = boolean(j["trigger"], ptr(p, "trigger"));
     }
 
@@ -298,8 +269,10 @@ struct Parser {
         if (j.contains("loop")) s.loop = boolean(j["loop"], ptr(p, "loop"));
         if (j.contains("playOnStart")) s.playOnStart = boolean(j["playOnStart"], ptr(p, "playOnStart"));
         // The length comes from the recipe: the sound "plays" that long headless too.
-        auto text = readFile(assetsDir + "/sounds/" + s.clip + ".json");
-        json recipe = json::parse(text ? *text : std::string(), nullptr, false);
+        std::string why;
+        auto text = readFile(assetsDir + "/sounds/" + s.clip + ".json", FileKind::Recipe, &why);
+        if (!text) fail(ptr(p, "clip"), "a readable sound recipe, sounds/" + s.clip + ".json " + why);
+        json recipe = json::parse(*text, nullptr, false);
         double length = recipe.is_object() && recipe.contains("duration") && recipe["duration"].is_number()
                             ? recipe["duration"].get<double>()
                             : 0;
@@ -421,6 +394,14 @@ struct Parser {
         if (j.contains("rotation")) o.rotation = number(j["rotation"], ptr(p, "rotation"));
         if (j.contains("scale")) o.scale = vec3(j["scale"], ptr(p, "scale"));
         if (j.contains("scale") && j["scale"].size() == 2) o.scale.z = 1;
+        const float parentReach = parent >= 0 ? reach[size_t(parent)] : 0;
+        const float parentScale = parent >= 0 ? scaled[size_t(parent)] : 1;
+        reach.push_back(parentReach + parentScale * std::hypot(o.position.x, o.position.y));
+        scaled.push_back(parentScale * std::max(std::abs(o.scale.x), std::abs(o.scale.y)));
+        if (!(reach.back() <= kMaxReach) || std::abs(o.position.z) > kMaxReach)
+            fail(ptr(p, "position"), "a position within 10000 world units of the middle, with its parents'");
+        if (!(scaled.back() <= kMaxScale) || std::abs(o.scale.z) > kMaxScale)
+            fail(ptr(p, "scale"), "a scale of at most 100, times its parents'");
         size_t index = scene.objects.size();
         forEachComponent([&](const char* key, auto member) {
             if (j.contains(key)) read(j[key], ptr(p, key), o, (o.*member).emplace());
@@ -477,7 +458,7 @@ bool safeAssetPath(const std::string& p) {
 
 std::variant<SceneData, SceneError> parseSceneText(const std::string& text, const std::string& displayName,
                                                    const std::string& assetsDir, const Registry& registry) {
-    Parser parser{assetsDir, registry, {}, {}, {}, {}};
+    Parser parser{assetsDir, registry, {}, {}, {}, {}, {}, {}};
     parser.scene.file = displayName;
     loadStrings(assetsDir);  // the tables label keys are checked against
     try {
@@ -496,8 +477,9 @@ std::variant<SceneData, SceneError> parseSceneText(const std::string& text, cons
 
 std::variant<SceneData, SceneError> parseSceneFile(const std::string& path, const std::string& assetsDir,
                                                    const Registry& registry) {
-    auto text = readFile(path);
-    if (!text) return SceneError{path + ": /: expected a readable scene file"};
+    std::string why;
+    auto text = readFile(path, FileKind::Scene, &why);
+    if (!text) return SceneError{path + ": /: expected a readable scene file; this one " + why};
     return parseSceneText(*text, path, assetsDir, registry);
 }
 
@@ -518,8 +500,9 @@ std::optional<std::string> SceneLibrary::loadIndex() {
     // Checked like a scene file, and whole: a bad table leaves no scene at all.
     std::map<int, std::string> files;
     try {
-        auto text = readFile(path);
-        if (!text) fail("/", "a readable index of scene files");
+        std::string why;
+        auto text = readFile(path, FileKind::SceneIndex, &why);
+        if (!text) fail("/", "a readable index of scene files; this one " + why);
         json j = parseJson(*text);
         onlyKeys(j, "", {"scenes"});
         if (!j.contains("scenes") || !j["scenes"].is_array()) fail("/scenes", "an array of scene files by build index");

@@ -2,6 +2,7 @@
 // exit codes and messages a parent or a developer meets.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +112,16 @@ TEST(Cli, ErrorsAreOneClearMessageWithADocumentedCode) {
         {"seed in exponent form", "--seed 1e3", 2, "--seed needs a whole number"},
         {"index past the table's limit", "--headless --scene 1001", 2, "--scene needs a build index"},
         {"missing value", "--headless --scene", 2, "--scene needs a build index"},
+        // An empty value is no value, and every option reads numbers alike.
+        {"empty script", "--headless --script ''", 2, "--script needs a file"},
+        {"empty screenshot folder", "--headless --screenshot '' --at 1", 2, "--screenshot needs a folder"},
+        {"empty clip name", "--render-sound '' x.wav", 2, "--render-sound needs a clip name and a WAV file"},
+        {"empty clip file", "--render-sound click ''", 2, "--render-sound needs a clip name and a WAV file"},
+        {"empty language", "--language ''", 2, "--language needs a language code"},
+        {"limit with a plus", "--headless --time-limit +5", 2, "--time-limit needs MINUTES"},
+        {"limit with a space", "--headless --time-limit ' 5'", 2, "--time-limit needs MINUTES"},
+        {"limit in exponent form", "--headless --time-limit 1e1", 2, "--time-limit needs MINUTES"},
+        {"seconds with a plus", "--headless --seconds +5", 2, "--seconds needs a number"},
         // Clip names stay inside the sounds folder, as scene assets do.
         {"clip outside the assets", "--render-sound ../../../etc/passwd out.wav", 2, "--render-sound needs a clip name"},
         {"clip by absolute path", "--render-sound /etc/passwd out.wav", 2, "--render-sound needs a clip name"},
@@ -230,6 +241,91 @@ TEST(Cli, ABadEnvironmentIsOneClearMessageWithADocumentedCode) {
         EXPECT_EQ(r.code, c.code) << c.what << ": " << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << ": " << r.out;
         EXPECT_LE(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.what << ": " << r.out;
+    }
+}
+
+// A tree of links to `from`'s files in which `rel` ("sounds/click.json", one
+// folder deep at most) links to `target` instead.
+std::string treeWith(const std::string& name, const std::string& from, const std::string& rel, const std::string& target) {
+    namespace fs = std::filesystem;
+    fs::path dir = runPath("th-tree-" + name), r(rel);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path sub = r.has_parent_path() ? *r.begin() : fs::path();
+    for (auto& e : fs::directory_iterator(from)) {
+        if (e.path().filename() == r) continue;
+        if (!sub.empty() && e.path().filename() == sub) {
+            fs::create_directories(dir / sub);
+            for (auto& f : fs::directory_iterator(e.path()))
+                if (f.path().filename() != r.filename()) fs::create_symlink(f.path(), dir / sub / f.path().filename());
+        } else {
+            fs::create_symlink(e.path(), dir / e.path().filename());
+        }
+    }
+    fs::create_symlink(target, dir / r);
+    return dir.string();
+}
+
+// Every file the game reads is read only when it is a regular file within its
+// kind's size: a FIFO would hang the game, /dev/zero fill its memory. Each is
+// one line and the code its kind of file documents.
+TEST(Cli, EveryFileItReadsIsARegularFileOfItsKindsSize) {
+    Xvfb x;
+    if (!x.ok()) GTEST_SKIP() << "no Xvfb (scripts/setup installs it)";
+    namespace fs = std::filesystem;
+    Scratch scratch;
+    std::string fifo = scratch(runPath("th-fifo").string());
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse, so quick to make: one byte past what its kind may be.
+    auto huge = [&](const std::string& name, uintmax_t limit) {
+        std::string path = scratch(runPath("th-huge-" + name).string());
+        std::ofstream(path) << "{";
+        fs::resize_file(path, limit + 1);
+        return path;
+    };
+    constexpr uintmax_t kMiB = 1024 * 1024;
+    const std::string atlas = th::sdl::defaultAtlasDir();
+    std::string page;
+    for (auto& e : fs::directory_iterator(atlas))
+        if (e.path().extension() == ".png") page = e.path().filename().string();
+    const std::string shot = "--headless --scene 0 --screenshot " + ::testing::TempDir() + " --at 0.1";
+    struct Case {
+        const char* what;
+        std::string args;
+        int code;
+        std::string says;
+    } cases[] = {
+        {"script from /dev/zero", "--headless --script /dev/zero", 2, "cannot read script /dev/zero: it is not a regular file"},
+        {"script from a FIFO", "--headless --script " + fifo, 2, "it is not a regular file"},
+        {"script too large", "--headless --script " + huge("script", kMiB), 2, "is larger than 1 MiB, the most a script may be"},
+        {"scene from /dev/zero", "--check-scenes /dev/zero", 4, "/dev/zero: /: expected a readable scene file; this one is not a regular file"},
+        {"scene from a FIFO", "--check-scenes " + fifo, 4, "this one is not a regular file"},
+        {"scene too large", "--check-scenes " + huge("scene", kMiB), 4, "is larger than 1 MiB, the most a scene file may be"},
+        {"build index from /dev/zero",
+         "--check-scenes --assets " + scratch(treeWith("index", TH_ASSETS, "scenes/index.json", "/dev/zero")), 4,
+         "index.json: /: expected a readable index of scene files; this one is not a regular file"},
+        {"build index too large",
+         "--check-scenes --assets " + scratch(treeWith("big-index", TH_ASSETS, "scenes/index.json", huge("index", 64 * 1024))), 4,
+         "is larger than 64 KiB, the most the build index may be"},
+        {"sound recipe from a FIFO", "--check-scenes --assets " + scratch(treeWith("recipe", TH_ASSETS, "sounds/click.json", fifo)),
+         4, "expected an existing asset sounds/click.json"},
+        {"sound recipe too large",
+         "--render-sound click " + ::testing::TempDir() + "click.wav --assets " +
+             scratch(treeWith("big-recipe", TH_ASSETS, "sounds/click.json", huge("recipe", 64 * 1024))),
+         5, "is larger than 64 KiB, the most a sound recipe may be"},
+        {"atlas index from /dev/zero", shot + " --atlas " + scratch(treeWith("atlas", atlas, "index.json", "/dev/zero")), 5,
+         "the atlas index is not a regular file"},
+        {"atlas page from a FIFO", shot + " --atlas " + scratch(treeWith("page", atlas, page, fifo)), 5,
+         "an atlas page that is not a regular file"},
+        {"font from /dev/zero", shot + " --assets " + scratch(treeWith("font", TH_ASSETS, "fonts/Andika-Regular.ttf", "/dev/zero")), 5,
+         "it is not a regular file"},
+    };
+    for (auto& c : cases) {
+        Outcome r = run(c.args, "timeout 20");
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << ": " << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.what << ": " << r.out;
     }
 }
 

@@ -350,6 +350,22 @@ TEST_F(Core, ScriptDumpShowsTheState) {
             EXPECT_LT(std::string(e.what()).size(), 200u) << e.what();
         }
     }
+
+    // Every line within its own limits, and still a script plays only so much
+    // game time in all: it stops in the line that spends the last of it.
+    auto o = opts();
+    o.scriptSeconds = 5;
+    th::Harness brief(reg, o);
+    std::ostringstream o3;
+    try {
+        brief.runScript("wait 4\nframes 30\nframes 10000000\nwait 1\n", o3);
+        ADD_FAILURE() << "a script past its game time ran on";
+    } catch (const th::ScriptError& e) {
+        EXPECT_EQ(std::string(e.what()), "line 3: the script has played all the game time a script may, 5 s");
+        EXPECT_NEAR(brief.engine().time(), 5, 0.02);
+    }
+    std::ostringstream o4;
+    brief.runScript("wait 4.9\n", o4);  // the next script has its own
 }
 
 }  // namespace

@@ -213,6 +213,10 @@ TEST(SoundClips, BadRecipesAreRefusedInOneLineNamingTheKey) {
         {R"({"duration": 1, "loop": false, "layers": [{"pan": 2}]})", "/layers/0/pan: expected a number from -1 to 1"},
         {R"({"duration": 1, "loop": false, "layers": [{}], "echo": {"feedback": 1}})", "/echo/feedback: expected a number from 0 to 0.9"},
         {R"({"duration": 1, "loop": false, "layers": [{"sustain": 1.5}]})", "/layers/0/sustain: expected a number from 0 to 1"},
+        // A key given twice is a fault, as in a scene file: the parser would keep the last silently.
+        {R"({"duration": 1, "loop": false, "layers": [{}], "loop": true})", "/loop: expected each key once in its object, found twice"},
+        {"{\"duration\": 1, \"loop\": false, \"layers\": [{\"a\\nb\": 1, \"a\\nb\": 2}]}",
+         "/layers/0/a\\x0ab: expected each key once in its object, found twice"},
         // What a file puts in its keys never breaks the line.
         {"{\"duration\": 1, \"loop\": false, \"a/b\\u000ac\": 1}", "/a~1b\\x0ac: expected one of the keys"},
     };

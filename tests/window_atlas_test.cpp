@@ -123,3 +123,46 @@ TEST(AtlasPages, ADamagedPageFailsAndSaysWhich) {
     EXPECT_FALSE(atlas.lockPixels(0, &px, &pitch));
     fs::remove_all(dir);
 }
+
+// An index whose rectangles or sizes no page could hold is refused at load,
+// before a painter computes with them (a height of 2^31-1 overflowed there).
+TEST(AtlasIndex, EveryRectangleLiesInItsPageAndEverySizeIsOneASpriteCanHave) {
+    fs::path dir = fs::temp_directory_path() / ("th-atlas-index-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto index = [](const std::string& page, const std::string& sprite) {
+        return "{\"ppu\": 170, \"pages\": [" + page + "], \"sprites\": {\"a\": " + sprite + "}}";
+    };
+    const std::string page = R"({"file": "t-0.png", "w": 64, "h": 32})";
+    const std::string fine = R"({"page": 0, "x": 8, "y": 0, "w": 56, "h": 32, "size": [0.5, 0.25]})";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* says;  // nullptr: it loads
+    } cases[] = {
+        {"a sprite that fills its page to the edge", index(page, fine), nullptr},
+        {"taller than its page", index(page, R"({"page": 0, "x": 0, "y": 0, "w": 8, "h": 2147483647, "size": [1, 1]})"),
+         "sprite a: \"h\" is not a whole number from 1 to 32"},
+        {"past its page's right edge", index(page, R"({"page": 0, "x": 60, "y": 0, "w": 8, "h": 8, "size": [1, 1]})"),
+         "sprite a: \"w\" is not a whole number from 1 to 4"},
+        {"outside its page", index(page, R"({"page": 0, "x": -1, "y": 0, "w": 8, "h": 8, "size": [1, 1]})"), "\"x\""},
+        {"a size beyond a float", index(page, R"({"page": 0, "x": 0, "y": 0, "w": 8, "h": 8, "size": [1e39, 1e39]})"),
+         "sprite a: \"size\" is not within 0 to 100 world units a side"},
+        {"a fractional corner", index(page, R"({"page": 0, "x": 0.5, "y": 0, "w": 8, "h": 8, "size": [1, 1]})"), "\"x\""},
+        {"no such page", index(page, R"({"page": 1, "x": 0, "y": 0, "w": 8, "h": 8, "size": [1, 1]})"), "\"page\""},
+        {"a page beyond any cooked", index(R"({"file": "t-0.png", "w": 100000, "h": 32})", fine), "\"w\""},
+        {"a page outside the folder", index(R"({"file": "../t-0.png", "w": 64, "h": 32})", fine), "not a file name"},
+    };
+    for (auto& c : cases) {
+        std::ofstream(dir / "index.json") << c.text;
+        th::render::AtlasIndex atlas;
+        std::string err;
+        bool loaded = atlas.load(dir.string(), err, false);
+        if (!c.says) {
+            EXPECT_TRUE(loaded) << c.what << ": " << err;
+            continue;
+        }
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.what << ": " << err;
+    }
+    fs::remove_all(dir);
+}

@@ -2,6 +2,7 @@
 
 #include "../components.h"
 #include "../files.h"
+#include "../json_text.h"
 #include "../numbers.h"
 
 #include <algorithm>
@@ -482,19 +483,13 @@ struct ClipMaker::State {
 };
 
 void ClipMaker::State::read(const std::string& text) {
-    json r = json::parse(text, nullptr, false);
-    if (r.is_discarded()) {
-        // Parse again with exceptions on, for the position of the fault.
-        try {
-            json again = json::parse(text);
-            (void)again;
-        } catch (const json::parse_error& e) {
-            bad("(byte " + std::to_string(e.byte) + ")", "well-formed JSON");
-        } catch (const json::exception&) {
-            bad("(a number)", "well-formed JSON with every number within range");
-        }
-        bad("", "well-formed JSON");
+    JsonFault fault;
+    auto parsed = parseJsonText(text, fault);
+    if (!parsed) {
+        std::string where = shown(fault.pointer);  // a key given twice may hold anything
+        bad(where.substr(1, where.size() - 2), fault.expected);
     }
+    json r = std::move(*parsed);
     Keys top(r, "", {"duration", "loop", "loudness", "seed", "layers", "tune", "echo"});
     score.duration = top.above("duration", 0, 0, kMaxSeconds);
     score.loop = top.flag("loop");
@@ -732,9 +727,10 @@ std::string recipePath(const std::string& assetsDir, const std::string& name) {
 bool readRecipe(const std::string& assetsDir, const std::string& name, std::string& text, std::string& error) {
     std::string path = recipePath(assetsDir, name);
     try {
-        auto file = readFile(path);
+        std::string why;
+        auto file = readFile(path, FileKind::Recipe, &why);
         if (!file) {
-            error = path + ": cannot read";
+            error = path + ": cannot read: it " + why;
             return false;
         }
         text = std::move(*file);

@@ -47,6 +47,9 @@ void Harness::frames(int n) {
     for (int i = 0; i < n; ++i) {
         if (options_.frameBudget && ++framesRun_ > options_.frameBudget)
             throw std::runtime_error("frame budget of " + std::to_string(options_.frameBudget) + " frames spent");
+        if (scriptEnds_ >= 0 && engine_->time() >= scriptEnds_)
+            throw std::runtime_error("the script has played all the game time a script may, " +
+                                     std::to_string(std::llround(options_.scriptSeconds)) + " s");
         float dt = options_.step;
         if (options_.maxStep > dt) dt = frameTimes_.range(dt, options_.maxStep);
         engine_->frame(dt);
@@ -255,6 +258,11 @@ void Harness::runScript(const std::string& text, std::ostream& out) {
     std::istringstream in(text);
     std::string raw;
     int n = 0;
+    scriptEnds_ = engine_->time() + options_.scriptSeconds;
+    struct Budget {
+        double& ends;
+        ~Budget() { ends = -1; }
+    } budget{scriptEnds_};
     constexpr int kMaxFrames = 10'000'000;
     constexpr float kMaxSeconds = 1e5f;  // of game time, for one wait or one autoplay
     auto seconds = [&](const std::string& s) {

@@ -41,6 +41,9 @@ public:
         float maxStep = 0;
         std::string assetsDir = defaultAssetsDir();
         uint64_t frameBudget = 0;  // frames a run may take before it stops with an error; 0 = no limit
+        // Game time a script may play in all: the longest single wait fits, and
+        // 150 lines of `frames 10000000` (an hour of running) do not.
+        double scriptSeconds = 100000;
         std::shared_ptr<SceneCache> sceneCache;  // see EngineConfig
         // The screen the game is played on (pixels): the camera sees what a
         // window of this size would show.
@@ -76,6 +79,8 @@ public:
     std::string dump();
 
     // Runs a script; output of `dump` goes to `out`. Throws ScriptError.
+    // A script plays at most Options::scriptSeconds of game time in all:
+    // then it stops at the line it is on.
     void runScript(const std::string& text, std::ostream& out);
 
     // Plays the game by itself until build index `target` has been loaded;
@@ -91,6 +96,7 @@ private:
     std::unique_ptr<Engine> engine_;
     Vec2 pointer_{};
     uint64_t framesRun_ = 0;
+    double scriptEnds_ = -1;  // the game time a running script must end by
     Random frameTimes_;
 };
 

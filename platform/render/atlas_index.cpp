@@ -17,6 +17,8 @@ namespace {
 // its IEND chunk. Pages are decoded when first drawn; this finds a truncated
 // one at start-up without decoding it.
 std::string checkPage(const std::string& path, int w, int h) {
+    if (std::string why = fileFault(path, FileKind::AtlasPage); !why.empty())
+        return path + ": an atlas page that " + why + " (rebuild the th_atlas target)";
     int pw = 0, ph = 0, n = 0;
     if (!stbi_info(path.c_str(), &pw, &ph, &n)) return path + ": not a PNG image (rebuild the th_atlas target)";
     if (pw != w || ph != h) return path + ": not the size the atlas index gives (rebuild the th_atlas target)";
@@ -30,29 +32,62 @@ std::string checkPage(const std::string& path, int w, int h) {
     return {};
 }
 
+// The largest page the cook writes is 2048 px square; a sprite is at most a
+// page, and at most this many world units a side.
+constexpr int kMaxPageSide = 8192;
+constexpr float kMaxSpriteUnits = 100;
+
+int whole(const nlohmann::json& j, const char* key, int lo, int hi, const std::string& what) {
+    const auto& v = j.at(key);
+    if (!v.is_number_integer() || v.get<int64_t>() < lo || v.get<int64_t>() > hi)
+        throw std::runtime_error(what + ": \"" + key + "\" is not a whole number from " + std::to_string(lo) + " to " +
+                                 std::to_string(hi));
+    return int(v.get<int64_t>());
+}
+
 }  // namespace
 
 bool AtlasIndex::load(const std::string& dir, std::string& error, bool checkPages) {
     dir_ = dir;
-    auto text = readFile(dir + "/index.json");
+    std::string why;
+    auto text = readFile(dir + "/index.json", FileKind::AtlasIndex, &why);
     if (!text) {
-        error = dir + "/index.json: no cooked atlas (build the th_atlas target, or set TH_ATLAS)";
+        error = dir + "/index.json: " + (why == "cannot be opened" ? "no cooked atlas (build the th_atlas target, or set TH_ATLAS)"
+                                                                   : "the atlas index " + why);
         return false;
     }
     auto j = nlohmann::json::parse(*text, nullptr, false);
     try {
         if (j.is_discarded()) throw std::runtime_error("not JSON");
-        ppu_ = j.at("ppu").get<float>();
-        for (auto& p : j.at("pages")) pages_.push_back({p.at("file").get<std::string>(), p.at("w"), p.at("h")});
+        const auto& ppu = j.at("ppu");
+        if (!ppu.is_number() || !(ppu.get<double>() >= 1 && ppu.get<double>() <= 10000))
+            throw std::runtime_error("\"ppu\" is not a number from 1 to 10000");
+        ppu_ = float(ppu.get<double>());
+        for (auto& p : j.at("pages")) {
+            std::string file = p.at("file").get<std::string>();
+            // A file beside the index, never a path out of it.
+            if (file.empty() || file.find('/') != std::string::npos || file.find('\\') != std::string::npos || file[0] == '.')
+                throw std::runtime_error("a page's \"file\" is not a file name in the atlas folder");
+            int w = whole(p, "w", 1, kMaxPageSide, "page " + file), h = whole(p, "h", 1, kMaxPageSide, "page " + file);
+            pages_.push_back({file, w, h});
+        }
         for (auto& [key, s] : j.at("sprites").items()) {
             AtlasSprite a;
-            a.page = s.at("page");
-            a.x = s.at("x");
-            a.y = s.at("y");
-            a.w = s.at("w");
-            a.h = s.at("h");
-            a.size = {s.at("size")[0].get<float>(), s.at("size")[1].get<float>()};
-            if (a.page < 0 || size_t(a.page) >= pages_.size()) throw std::runtime_error("bad page for " + key);
+            a.page = whole(s, "page", 0, int(pages_.size()) - 1, "sprite " + key);
+            const Page& page = pages_[size_t(a.page)];
+            // Its rectangle lies within its page.
+            a.x = whole(s, "x", 0, page.w - 1, "sprite " + key);
+            a.y = whole(s, "y", 0, page.h - 1, "sprite " + key);
+            a.w = whole(s, "w", 1, page.w - a.x, "sprite " + key);
+            a.h = whole(s, "h", 1, page.h - a.y, "sprite " + key);
+            const auto& size = s.at("size");
+            if (!size.is_array() || size.size() != 2 || !size[0].is_number() || !size[1].is_number())
+                throw std::runtime_error("sprite " + key + ": \"size\" is not two numbers");
+            double sw = size[0].get<double>(), sh = size[1].get<double>();
+            if (!(sw > 0 && sw <= kMaxSpriteUnits && sh > 0 && sh <= kMaxSpriteUnits))
+                throw std::runtime_error("sprite " + key + ": \"size\" is not within 0 to " +
+                                         std::to_string(int(kMaxSpriteUnits)) + " world units a side");
+            a.size = {float(sw), float(sh)};
             sprites_.emplace(key, a);
         }
     } catch (const std::exception& e) {
@@ -75,9 +110,14 @@ bool AtlasIndex::decodePage(int page, std::vector<unsigned char>& rgba, int& w, 
         error = "atlas: no page " + std::to_string(page);
         return false;
     }
-    std::string path = pagePath(page);
+    std::string path = pagePath(page), why;
+    auto file = readFile(path, FileKind::AtlasPage, &why);
+    if (!file) {
+        error = path + ": an atlas page that " + why;
+        return false;
+    }
     int n = 0;
-    unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+    unsigned char* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file->data()), int(file->size()), &w, &h, &n, 4);
     if (!px) {
         error = path + ": " + stbi_failure_reason();
         return false;

@@ -26,9 +26,10 @@ struct FontFile::Info {
 };
 
 bool FontFile::load(const std::string& path, std::string& error) {
-    auto file = readFile(path);
+    std::string why;
+    auto file = readFile(path, FileKind::Font, &why);
     if (!file) {
-        error = "text: cannot open font " + path;
+        error = "text: font " + path + " " + why;
         return false;
     }
     std::vector<unsigned char> bytes(file->begin(), file->end());

@@ -174,7 +174,12 @@ unsigned char* decodeCooked(const std::string& file, int* w, int* h) {
 
 Atlas::Pixels Atlas::decode(const std::string& path) {
     Pixels d;
-    std::string file = readFile(path).value_or(std::string());
+    std::string unread;
+    std::string file = readFile(path, FileKind::AtlasPage, &unread).value_or(std::string());
+    if (!unread.empty()) {
+        d.error = path + ": an atlas page that " + unread;
+        return d;
+    }
     if ((d.px = decodeCooked(file, &d.w, &d.h))) return d;
     int n;
     d.px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()),

@@ -1,9 +1,9 @@
 #include "text.h"
 
+#include "../files.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 namespace th::sdl {
 
@@ -13,9 +13,7 @@ namespace {
 
 // Every table the font's directory lists lies inside the file: a font cut
 // short still opens, and then lacks the glyphs that were at its end.
-bool wholeFont(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+bool wholeFont(const std::string& data) {
     auto u32 = [&](size_t at) {
         uint32_t v = 0;
         for (size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(data[at + i]);
@@ -34,8 +32,10 @@ bool wholeFont(const std::string& path) {
 }  // namespace
 
 std::string checkFont(const std::string& path) {
-    if (!std::ifstream(path).good()) return "missing font " + path;
-    if (!wholeFont(path)) return "broken font " + path + ": empty or cut short";
+    std::string unread;
+    auto data = readFile(path, FileKind::Font, &unread);
+    if (!data) return (unread == "cannot be opened" ? "missing font " : "broken font ") + path + ": it " + unread;
+    if (!wholeFont(*data)) return "broken font " + path + ": empty or cut short";
     if (TTF_Init() != 0) return std::string("text: ") + TTF_GetError();
     std::string why;
     TTF_Font* f = TTF_OpenFont(path.c_str(), 32);

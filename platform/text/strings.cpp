@@ -41,8 +41,9 @@ bool fail(std::string* error, std::string why) {
 }
 
 bool readTable(const std::string& path, Table& out, std::string* error) {
-    auto bytes = readFile(path);
-    if (!bytes) return fail(error, "missing string table " + path);
+    std::string why;
+    auto bytes = readFile(path, FileKind::Strings, &why);
+    if (!bytes) return fail(error, "string table " + path + " " + why);
     nlohmann::json j = nlohmann::json::parse(*bytes, nullptr, false);
     if (!j.is_object()) return fail(error, path + ": expected an object of texts");
     for (auto& [k, v] : j.items()) {
@@ -54,8 +55,9 @@ bool readTable(const std::string& path, Table& out, std::string* error) {
 
 std::shared_ptr<const Tables> readTables(const std::string& dir, std::string* error) {
     std::string listPath = dir + "/languages.json";
-    auto bytes = readFile(listPath);
-    if (!bytes) return fail(error, "missing " + listPath), nullptr;
+    std::string why;
+    auto bytes = readFile(listPath, FileKind::Strings, &why);
+    if (!bytes) return fail(error, listPath + " " + why), nullptr;
     nlohmann::json j = nlohmann::json::parse(*bytes, nullptr, false);
     if (!j.is_object() || !j.contains("languages") || !j["languages"].is_array() || j["languages"].empty())
         return fail(error, listPath + ": expected {\"languages\": [...]}"), nullptr;
