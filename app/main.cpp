@@ -60,6 +60,7 @@ struct Options {
     int maxFrames = 0;
     std::string renderer = "auto", atlas, soundName, soundOut, dumpDraws;
     int scene = 0, width = 1280, height = 720;
+    bool sizeAsked = false;  // --window given: the window takes that size, not the display's fit
     uint64_t seed = 1;
     double seconds = 10;
     std::string script, screenshotDir, assets = th::defaultAssetsDir();
@@ -155,6 +156,7 @@ bool parseWindow(Options& o, Args& a) {
     if (!w || !h) return false;
     o.width = int(*w);
     o.height = int(*h);
+    o.sizeAsked = true;
     return true;
 }
 
@@ -188,7 +190,7 @@ const std::vector<Option>& optionTable() {
     using O = Options;
     static const std::vector<Option> table = {
         {"--help", "", "this list", "", flag(&O::help)},
-        {"--window", "WxH", "window size (default 1280x720)", "a size like 1280x720", parseWindow},
+        {"--window", "WxH", "window size (default: the largest 16:9 that fits the display, at most 1280x720; headless 1280x720)", "a size like 1280x720", parseWindow},
         {"--fullscreen", "", "start full screen (F11 toggles)", "", flag(&O::fullscreen)},
         {"--ads", "on|off", "draw advert previews (calls are recorded either way)", "on or off",
          [](O& o, Args& a) {
@@ -470,6 +472,7 @@ int windowMode(const Options& o, const th::Registry& reg) {
     th::sdl::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
+    wo.sizeAsked = o.sizeAsked;
     wo.fullscreen = o.fullscreen || o.corner.kiosk;
     wo.adsPreview = o.ads;
     wo.maxFrames = o.maxFrames;

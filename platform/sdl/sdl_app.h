@@ -14,8 +14,17 @@ class Engine;
 
 namespace th::sdl {
 
+// The window's size when none is asked for: the largest 16:9 size that fits
+// the usable area of the display it opens on (less room for its title bar),
+// at most 1280x720 and at least the window's smallest, 320x180.
+struct WindowSize {
+    int w, h;
+};
+WindowSize defaultWindowSize(int usableW, int usableH);
+
 struct WindowOptions {
     int width = 1280, height = 720;
+    bool sizeAsked = false;  // --window WxH: that size, whatever the display
     bool fullscreen = false;
     bool adsPreview = true;  // --ads off: calls still recorded, nothing drawn
     // Added with the window backend:

@@ -37,6 +37,14 @@ extern "C" int shmget(key_t key, size_t size, int flags) noexcept {
 
 namespace th::sdl {
 
+WindowSize defaultWindowSize(int usableW, int usableH) {
+    constexpr int kTitleBar = 40;  // most desktops' title bar, with room to spare
+    constexpr int kMaxH = 720, kMinW = 320, kMinH = 180;  // 1280x720 at most, 320x180 at least
+    int h = std::min({kMaxH, usableH - kTitleBar, usableW * 9 / 16});
+    h = std::max(h, kMinH);
+    return {std::max(kMinW, h * 16 / 9), h};
+}
+
 namespace {
 
 // The keys a switch interface or a keyboard plays with.
@@ -217,8 +225,15 @@ int SdlWindow::init() {
     debug_ = opt_.debugOverlay;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    win_ = SDL_CreateWindow("Tiny Hands", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(160, opt_.width),
-                            std::max(90, opt_.height), flags);
+    int w = opt_.width, h = opt_.height;
+    SDL_Rect usable;
+    // A centred window opens on the first display.
+    if (!opt_.sizeAsked && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        WindowSize fit = defaultWindowSize(usable.w, usable.h);
+        w = fit.w, h = fit.h;
+    }
+    win_ = SDL_CreateWindow("Tiny Hands", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(160, w),
+                            std::max(90, h), flags);
     if (!win_) {
         std::cerr << "tinyhands: cannot open a window (" << SDL_GetError() << "); use --headless to play without one\n";
         return 3;
