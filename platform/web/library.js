@@ -7,7 +7,8 @@
 //   Module.address       the page address's parameters, [[name, value], ...],
 //                        read once by page.js; the game hands each to the
 //                        command line's option table (app/main.cpp).
-//   Module.manualClock   true: the clock moves only by tinyhands.advance (tests).
+//   Module.manualClock   true: the clock moves only by tinyhands.advance (set by
+//                        the tests' hooks, tests/web/hooks.js, never by page.js).
 //   Module.artPage(path) an atlas page: {bitmap} once the browser has decoded
 //                        it ({} when it could not), else null (and asks for it).
 //   Module.onFirstFrame(), Module.onGoodbye()

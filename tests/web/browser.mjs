@@ -4,6 +4,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
+const HOOKS = fs.readFileSync(path.join(import.meta.dirname, "hooks.js"), "utf8");
+
 export const CHROMIUM = process.env.TH_CHROMIUM || "/usr/lib/chromium/chromium";
 
 export async function launch({width = 1280, height = 720, extra = []} = {}) {
@@ -24,6 +26,14 @@ export async function launch({width = 1280, height = 720, extra = []} = {}) {
     defaultViewport: {width, height, deviceScaleFactor: 1},
     protocolTimeout: 60000,  // a page that hangs fails its test in a minute, not three
   });
+  // Every page the tests open has their hooks (tests/web/hooks.js), which the
+  // page a family loads does not ship.
+  const newPage = browser.newPage.bind(browser);
+  browser.newPage = async (...args) => {
+    const page = await newPage(...args);
+    await page.evaluateOnNewDocument(HOOKS);
+    return page;
+  };
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();

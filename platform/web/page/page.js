@@ -8,7 +8,8 @@
   const cfg = Object.assign({root: "", script: "tinyhands.js", extra: [], game: true}, window.tinyhandsPage || {});
   // The address is read here, once: the game hands every parameter to the
   // command line's option table (?mute, ?time-limit=20, ?seed=3); the page
-  // keeps ?fullscreen=off, ?offline=off and ?clock=manual for itself.
+  // keeps ?fullscreen=off and ?offline=off for itself (the tests' hooks,
+  // tests/web/hooks.js, read ?clock=manual).
   const q = new URLSearchParams(location.search);
   const canvas = document.getElementById("canvas");
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
@@ -125,7 +126,6 @@
     canvas: canvas,
     arguments: [],
     address: [...q],
-    manualClock: q.get("clock") === "manual",
     preRun: [loadFiles],
     instantiateWasm: instantiate,
     artPage: artPage,
@@ -140,24 +140,7 @@
     },
     // The game has ended (its leaving choice) and drawn its goodbye.
     onGoodbye: () => {
-      window.tinyhandsEnded = true;
       if (Module.onEnded) Module.onEnded();
-    },
-  };
-
-  // Hooks for tests and the curious: the same JSON as the harness's dump.
-  window.tinyhands = {
-    dump: () => JSON.parse(Module.ccall("th_web_dump", "string", [], [])),
-    time: () => Module.ccall("th_web_time", "number", [], []),
-    paused: () => Module.ccall("th_web_paused", "number", [], []) === 1,
-    // The atlas pages held as WebGL textures now.
-    pagesHeld: () => Module.ccall("th_web_pages_held", "string", [], []).split(",").filter((p) => p),
-    advance: (s) => Module.ccall("th_web_advance", null, ["number"], [s]),
-    // A world point to the page's CSS pixels (where a finger would touch it).
-    toPage: (x, y) => {
-      const r = canvas.getBoundingClientRect();
-      return {x: r.left + Module.ccall("th_web_page_x", "number", ["number", "number"], [x, y]),
-              y: r.top + Module.ccall("th_web_page_y", "number", ["number", "number"], [x, y])};
     },
   };
 
@@ -167,11 +150,7 @@
   if (!cfg.game) return;
 
   const call = (name, ret = null, types = [], args = []) => Module.calledRun ? Module.ccall(name, ret, types, args) : undefined;
-  Object.assign(window.tinyhands, {
-    kiosk: () => call("th_web_kiosk", "number") === 1,
-    // What the game's store links would do with this address.
-    openUrl: (url) => call("th_web_open_url", null, ["string"], [url]),
-  });
+  const kiosk = () => call("th_web_kiosk", "number") === 1;
 
   // The browser's back button or gesture is the device's Back key: the page
   // keeps one history entry of its own to catch it. The entry is made in a
@@ -189,7 +168,7 @@
   addEventListener("popstate", () => {
     guarded = !!(history.state && history.state.tinyhands);
     if (guarded || ended) return;  // forward again, or the game has ended: nothing to do
-    if (tinyhands.kiosk() || backs++ === 0) {
+    if (kiosk() || backs++ === 0) {
       arm();
       call("th_web_back");
     } else {
@@ -203,7 +182,7 @@
     backs = 0;
     if (!guarded) arm();
     const el = document.documentElement;
-    const ask = tinyhands.kiosk() || (!offered && q.get("fullscreen") !== "off");
+    const ask = kiosk() || (!offered && q.get("fullscreen") !== "off");
     offered = true;
     if (ask && el.requestFullscreen && !document.fullscreenElement)
       el.requestFullscreen({navigationUI: "hide"}).catch(() => {});
