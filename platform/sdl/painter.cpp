@@ -1,10 +1,8 @@
 #include "painter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include <stb/stb_image_write.h>
 
@@ -534,14 +532,12 @@ const Painter::Scaled* Painter::use(const ScaledKey& k) {
     return it->second.tex ? &it->second : nullptr;
 }
 
-// Makes the copies of art the frame's image draws need and no copy has yet,
-// each on a thread of its own: a new scene's first frame has dozens of them.
+// Makes the copies of art the frame's image draws need and no copy has yet.
 // Upright art is stretched from its page to its size on screen (and turned by
 // quarters). Other turns are taken from the art's upright copy at that size,
 // made first and kept like any other: a small picture stays in the cache as it
-// is read across, where the page does not. Only the stretching and turning run
-// on the threads; SDL's renderer is only called from here, which makes each
-// job's texture while the threads work on those already made.
+// is read across, where the page does not. (Worker threads for this were
+// measured against none and bought nothing a goal needs: bench/README.md.)
 void Painter::scaleMissing() {
     struct Job {
         ScaledKey key;
@@ -622,27 +618,14 @@ void Painter::scaleMissing() {
             }
             jobs.push_back(j);
         }
-        std::atomic<size_t> next{0}, made{0};
-        auto worker = [&] {
-            for (size_t i; (i = next++) < jobs.size();) {
-                for (size_t m; (m = made.load()) <= i;) made.wait(m);
-                work(jobs[i]);
-            }
-        };
-        std::vector<std::thread> threads;
-        size_t helpers = std::min<size_t>(jobs.size() / 2, std::max(1u, std::thread::hardware_concurrency()) - 1);
-        for (size_t t = 0; t < std::min<size_t>(helpers, 7); ++t) threads.emplace_back(worker);
         for (auto& j : jobs) {
             void* out = nullptr;
             int pitch = 0;
             j.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, j.key.dw, j.key.dh);
             if (j.tex && SDL_LockTexture(j.tex, nullptr, &out, &pitch) == 0)
                 j.to = SDL_CreateRGBSurfaceWithFormatFrom(out, j.key.dw, j.key.dh, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-            made.fetch_add(1);
-            made.notify_all();
+            work(j);
         }
-        worker();
-        for (auto& t : threads) t.join();
         for (auto& [page, view] : pages) {
             SDL_FreeSurface(view);
             atlas_.unlockPixels(page);
