@@ -185,11 +185,21 @@ def main():
                      "<= 1"))
         rows.append(("web: whole game page, gzip", "%.2f MB" % (g["pageGzip"] / 1e6), "3 MB", "%.2f" % (g["pageGzip"] / 3e6),
                      "<= 1"))
+        # The main figure: the real game page's first visit as a phone meets it.
+        v = wb["visits"]
+        for cond, goal in (("fast", "information"), ("cpu4", "<= 1"), ("slow4g", "< 1, <= 5 s"), ("3g", "information")):
+            gv, pv, hv = v[cond]["game"], v[cond]["pixi"], v[cond]["phaser"]
+            rows.append(("web: game page to first frame, %s" % v[cond]["label"], "%.0f ms" % gv["firstFrameMs"],
+                         "PixiJS %.0f ms, Phaser %.0f ms" % (pv["firstFrameMs"], hv["firstFrameMs"]),
+                         "%.2f" % (gv["firstFrameMs"] / pv["firstFrameMs"]), goal))
+        gv = v["slow4g"]["game"]
+        rows.append(("web: bytes received before the game page's first frame (slow 4G)", "%.0f KB" % (gv["bytesBefore"] / 1e3),
+                     "goal 600 KB", "%.2f" % (gv["bytesBefore"] / 600e3), "<= 1"))
         for peer, name in ((px, "PixiJS"), (ph, "Phaser")):
-            rows.append(("web: navigation to first frame, reference workload", "%.0f ms" % o["firstFrameMs"],
+            rows.append(("web: navigation to first frame, reference workload (renderer page)", "%.0f ms" % o["firstFrameMs"],
                          "%s %.0f ms" % (name, peer["firstFrameMs"]), "%.2f" % (o["firstFrameMs"] / peer["firstFrameMs"]),
                          "< 1"))
-        rows.append(("web: main-thread task a frame, reference workload", "%.2f ms" % o["taskMsPerFrame"],
+        rows.append(("web: main-thread task a frame, reference workload (renderer page)", "%.2f ms" % o["taskMsPerFrame"],
                      "PixiJS %.2f ms" % px["taskMsPerFrame"], "%.2f" % (o["taskMsPerFrame"] / px["taskMsPerFrame"]), "<= 1"))
     ours_b, love_b = sizes()
     if love_b:
