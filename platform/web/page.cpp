@@ -13,6 +13,7 @@
 #include "../app_loop.h"
 #include "../engine.h"
 #include "../harness/harness.h"
+#include "../input/input.h"
 #include "../render/ad_previews.h"
 #include "../text/strings.h"
 #include "audio.h"
@@ -229,17 +230,24 @@ std::optional<Key> gameKey(const std::string& key) {
     return std::nullopt;
 }
 
+// While a switch or tap-to-move plays, Space does not scroll and Tab does not
+// leave the game; otherwise the browser keeps its keys.
+bool listening() {
+    auto& in = gPage->engine.input();
+    return in.diverted() || in.highlight();
+}
+
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     std::string key = e->key;
     auto game = gameKey(key);
     if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
         if (key != "Escape") gPage->audio.unlock();
         if (game && !e->repeat) gPage->send(AppEvent::Kind::KeyDown, 0, {}, *game);
-        return game ? EM_TRUE : EM_FALSE;  // Space does not scroll, Tab does not leave the game
+        return game && listening() ? EM_TRUE : EM_FALSE;
     }
     if (game) {
         gPage->send(AppEvent::Kind::KeyUp, 0, {}, *game);
-        return EM_TRUE;
+        return listening() ? EM_TRUE : EM_FALSE;
     }
     if (key == "Escape" || key == "GoBack" || key == "BrowserBack") {
         back();
