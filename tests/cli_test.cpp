@@ -338,7 +338,9 @@ TEST(Cli, NoAudioDeviceMeansSilenceAndOneWarning) {
     std::error_code ec;
     for (auto& e : std::filesystem::directory_iterator("/dev/snd", ec))
         if (e.path().filename().string().rfind("pcm", 0) == 0) GTEST_SKIP() << "this machine has a sound card";
-    Outcome r = run("--frames 90 --uncapped", "env -u SDL_AUDIODRIVER");
+    // 1.5 s at 60 Hz: the device is looked for on the loader thread, and an
+    // uncapped run could end before it answers (it did on a busy machine).
+    Outcome r = run("--frames 90", "env -u SDL_AUDIODRIVER");
     EXPECT_EQ(r.code, 0) << r.out;
     size_t first = r.out.find("no audio device");
     ASSERT_NE(first, std::string::npos) << r.out;

@@ -84,24 +84,38 @@ void SceneDraw::warnOnce(Engine& e, const std::string& key, const std::string& t
     if (warned_.insert(key).second) e.log().warn(text);
 }
 
-void SceneDraw::sprite(Engine& e, const ObjectData& d, const Affine& world, const AtlasIndex& atlas, SceneSink& sink) {
+bool spriteArt(Engine& e, const ObjectData& d, const AtlasIndex& atlas, SpriteArt& out,
+               const std::string** missing) {
+    *missing = nullptr;
     Sprite fallback;
     const Sprite& s = d.sprite ? *d.sprite : fallback;
-    if (s.color.a <= 0) return;
+    if (s.color.a <= 0) return false;
     const std::string* art = currentArt(d, e.time());
-    if (!art) return;
+    if (!art) return false;
     const AtlasSprite* a = atlas.find(*art);
-    if (!a) return warnOnce(e, "art:" + *art, "no cooked art '" + *art + "' (object '" + d.name + "')");
-    Vec2 size = s.sized ? s.size : a->size;
+    if (!a) return *missing = art, false;
+    out.art = a;
+    out.size = s.sized ? s.size : a->size;
     float pw = float(atlas.pageWidth(a->page)), ph = float(atlas.pageHeight(a->page));
-    float U0 = float(a->x) / pw, U1 = float(a->x + a->w) / pw;
-    float VT = float(a->y) / ph, VB = float(a->y + a->h) / ph;
-    if (s.flipX) std::swap(U0, U1);
-    float left = -s.pivot.x * size.x, bottom = -s.pivot.y * size.y;
+    out.U0 = float(a->x) / pw, out.U1 = float(a->x + a->w) / pw;
+    out.VT = float(a->y) / ph, out.VB = float(a->y + a->h) / ph;
+    if (s.flipX) std::swap(out.U0, out.U1);
+    out.left = -s.pivot.x * out.size.x, out.bottom = -s.pivot.y * out.size.y;
     Vec2 off = s.material.empty() ? Vec2{} : e.materialOffset(s.material);
-    float fx = frac(off.x), fy = frac(off.y);
-    forEachArtPiece(left, bottom, size, U0, VT, U1, VB, fx, fy, [&](const ArtPiece& q) {
-        sink.artQuad(a->page, world, q.x0, q.y0, q.x1, q.y1, q.u0, q.vt, q.u1, q.vb, s.color);
+    out.fx = frac(off.x), out.fy = frac(off.y);
+    return true;
+}
+
+void SceneDraw::sprite(Engine& e, const ObjectData& d, const Affine& world, const AtlasIndex& atlas, SceneSink& sink) {
+    SpriteArt sa;
+    const std::string* missing;
+    if (!spriteArt(e, d, atlas, sa, &missing)) {
+        if (missing) warnOnce(e, "art:" + *missing, "no cooked art '" + *missing + "' (object '" + d.name + "')");
+        return;
+    }
+    Color c = d.sprite ? d.sprite->color : Sprite{}.color;
+    forEachArtPiece(sa.left, sa.bottom, sa.size, sa.U0, sa.VT, sa.U1, sa.VB, sa.fx, sa.fy, [&](const ArtPiece& q) {
+        sink.artQuad(sa.art->page, world, q.x0, q.y0, q.x1, q.y1, q.u0, q.vt, q.u1, q.vb, c);
     });
 }
 

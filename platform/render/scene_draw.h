@@ -49,6 +49,21 @@ std::vector<std::string> artInView(Engine& e);
 // backend frees the others' pixels when a scene has loaded.
 std::vector<bool> pagesInUse(Engine& e, const AtlasIndex& atlas);
 
+// What a sprite shows now, as both backends draw it: its atlas art, where that
+// sits in its page, the sprite's corners local to the object, and how far its
+// material has scrolled.
+struct SpriteArt {
+    const AtlasSprite* art = nullptr;
+    Vec2 size;
+    float U0, VT, U1, VB;  // in the page, 0..1, rows top-down (U0 > U1 when mirrored)
+    float left, bottom;    // the sprite's bottom-left corner, local
+    float fx, fy;          // the material's scroll, fractions of the art
+};
+// False when there is nothing to draw: hidden or without art, or art the atlas
+// lacks (`missing` then names it, for the caller's one warning).
+bool spriteArt(Engine& e, const ObjectData& d, const AtlasIndex& atlas, SpriteArt& out,
+               const std::string** missing);
+
 // One piece of a sprite: local corners and texture coordinates (rows top-down).
 struct ArtPiece {
     float x0, y0, x1, y1, u0, vt, u1, vb;

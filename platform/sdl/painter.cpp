@@ -19,8 +19,6 @@ SDL_Color toColor(const Color& c) {
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
-float frac(float f) { return f - std::floor(f); }
-
 uint64_t mix(uint64_t h, const void* p, size_t n) {
     auto* b = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;  // FNV-1a
@@ -315,25 +313,19 @@ bool Painter::asTurnedImage(Draw& d, SDL_FPoint tl, SDL_FPoint tr, SDL_FPoint bl
 }
 
 void Painter::addSprite(Engine& e, const ObjectData& d, const Affine& world) {
-    Sprite fallback;
-    const Sprite& s = d.sprite ? *d.sprite : fallback;
-    if (s.color.a <= 0) return;
-    const std::string* art = render::currentArt(d, e.time());
-    if (!art) return;
-    const AtlasSprite* a = atlas_.find(*art);
-    if (!a) return warnOnce(e, "art:" + *art, "no cooked art '" + *art + "' (object '" + d.name + "')");
+    render::SpriteArt sa;
+    const std::string* missing;
+    if (!render::spriteArt(e, d, atlas_.index(), sa, &missing)) {
+        if (missing) warnOnce(e, "art:" + *missing, "no cooked art '" + *missing + "' (object '" + d.name + "')");
+        return;
+    }
+    const AtlasSprite* a = sa.art;
     SDL_Texture* tex = nullptr;
     if (!pageTexture(a->page, tex)) return warnOnce(e, "page:" + std::to_string(a->page), atlas_.lastError());
     uint64_t texId = uint64_t(a->page) + 1;
-    Vec2 size = s.sized ? s.size : a->size;
-    float pw = float(atlas_.pageWidth(a->page)), ph = float(atlas_.pageHeight(a->page));
-    float U0 = float(a->x) / pw, U1 = float(a->x + a->w) / pw;
-    float VT = float(a->y) / ph, VB = float(a->y + a->h) / ph;
-    if (s.flipX) std::swap(U0, U1);
-    float left = -s.pivot.x * size.x, bottom = -s.pivot.y * size.y;
-    SDL_Color c = toColor(s.color);
-    Vec2 off = s.material.empty() ? Vec2{} : e.materialOffset(s.material);
-    float fx = frac(off.x), fy = frac(off.y);
+    Vec2 size = sa.size;
+    float U0 = sa.U0, U1 = sa.U1, VT = sa.VT, VB = sa.VB, left = sa.left, bottom = sa.bottom, fx = sa.fx, fy = sa.fy;
+    SDL_Color c = toColor(d.sprite ? d.sprite->color : Sprite{}.color);
     size_t at = draws_.size();
     bool first = true;
     render::forEachArtPiece(left, bottom, size, U0, VT, U1, VB, fx, fy, [&](const render::ArtPiece& q) {
