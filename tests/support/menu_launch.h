@@ -83,6 +83,8 @@ public:
         static std::atomic<int> serial{0};
         dir_ = std::filesystem::temp_directory_path() /
                ("th-menu-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        // A run killed before it cleaned up may have left one of this name (pids come round again).
+        std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "scenes");
         std::filesystem::path real = th::defaultAssetsDir();
         std::filesystem::create_directory_symlink(real / "art", dir_ / "art");
