@@ -36,7 +36,7 @@ Screenshots::Screenshots(const std::string& assetsDir, int width, int height, co
         m.error = std::string("screenshots: ") + SDL_GetError();
         return;
     }
-    m.text = std::make_unique<TextCache>(m.ren, fontPath(assetsDir));
+    m.text = std::make_unique<TextCache>(m.ren, fontPath(assetsDir), scriptFontsDir(atlasDir));
     m.painter = std::make_unique<Painter>(m.ren, m.atlas, *m.text);
     m.ok = true;
 }

@@ -1,13 +1,20 @@
 #include "text.h"
 
-#include "../files.h"
-
 #include <algorithm>
 #include <cstdint>
+
+#include "../files.h"
+#include "../log.h"
+#include "../text/strings.h"
+#include "atlas.h"
 
 namespace th::sdl {
 
 std::string fontPath(const std::string& assetsDir) { return assetsDir + "/fonts/Andika-Regular.ttf"; }
+
+std::string scriptFontsDir(const std::string& atlasDir) {
+    return (atlasDir.empty() ? defaultAtlasDir() : atlasDir) + "/fonts";
+}
 
 namespace {
 
@@ -36,99 +43,79 @@ std::string checkFont(const std::string& path) {
     auto data = readFile(path, FileKind::Font, &unread);
     if (!data) return (unread == "cannot be opened" ? "missing font " : "broken font ") + path + ": it " + unread;
     if (!wholeFont(*data)) return "broken font " + path + ": empty or cut short";
-    if (TTF_Init() != 0) return std::string("text: ") + TTF_GetError();
+    render::FontFile f;
     std::string why;
-    TTF_Font* f = TTF_OpenFont(path.c_str(), 32);
-    if (!f) {
-        why = "broken font " + path + ": " + TTF_GetError();
-    } else {
-        // Opening reads only the tables' directory: draw a few glyphs too.
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, "Tiny Hands 0123456789", SDL_Color{255, 255, 255, 255});
-        if (!s) why = "broken font " + path + ": " + TTF_GetError();
-        SDL_FreeSurface(s);
-        TTF_CloseFont(f);
-    }
-    TTF_Quit();
-    return why;
+    if (!f.load(path, why)) return "broken font " + path + ": " + why;
+    // Opening reads only the tables' directory: draw a few glyphs too.
+    render::TextBitmap bm;
+    if (!f.render("Tiny Hands 0123456789", 32, bm) || bm.missing > 0)
+        return "broken font " + path + ": it does not draw the game's letters";
+    return {};
 }
+
+TextCache::TextCache(SDL_Renderer* r, std::string fontFile, std::string scriptFonts)
+    : r_(r), fontFile_(std::move(fontFile)), scriptDir_(std::move(scriptFonts)) {}
 
 TextCache::~TextCache() {
     for (auto& [k, s] : cache_) {
         if (s.e.tex) SDL_DestroyTexture(s.e.tex);
         if (s.e.surf) SDL_FreeSurface(s.e.surf);
     }
-    for (auto& [k, f] : fonts_)
-        if (f) TTF_CloseFont(f);
-    if (ttfInit_) TTF_Quit();
 }
 
-TTF_Font* TextCache::font(int px, bool bold) {
-    if (failed_) return nullptr;
-    if (!ttfInit_) {
-        if (TTF_Init() != 0) {
+bool TextCache::fonts(bool bold, const render::FontFile* (&out)[2], std::string& script) {
+    if (failed_) return false;
+    if (!regularTried_) {
+        regularTried_ = true;
+        if (!regular_.load(fontFile_, error_)) {
             failed_ = true;
-            error_ = std::string("text: ") + TTF_GetError();
-            return nullptr;
+            return false;
         }
-        ttfInit_ = true;
     }
-    auto key = std::make_pair(px, bold);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
-    std::string file = fontFile_;
-    if (bold) {
-        std::string b = file;
-        auto pos = b.rfind("Regular");
-        if (pos != std::string::npos) b.replace(pos, 7, "Bold");
-        file = b;
+    if (bold && !boldTried_) {
+        boldTried_ = true;
+        std::string b = fontFile_, ignored;
+        if (auto pos = b.rfind("Regular"); pos != std::string::npos) b.replace(pos, 7, "Bold");
+        bold_.load(b, ignored);  // without it, bold text is the regular font's
     }
-    TTF_Font* f = TTF_OpenFont(file.c_str(), px);
-    if (!f && bold) f = TTF_OpenFont(fontFile_.c_str(), px);
-    if (!f) {
-        failed_ = true;
-        error_ = "text: cannot open font " + fontFile_ + ": " + TTF_GetError();
-        return nullptr;
+    out[0] = bold && bold_.loaded() ? &bold_ : &regular_;
+    script = th::language().font;
+    out[1] = nullptr;
+    if (!script.empty()) {
+        auto it = scripts_.find(script);
+        if (it == scripts_.end()) {
+            it = scripts_.emplace(script, render::FontFile{}).first;
+            std::string why;
+            if (!it->second.load(scriptDir_ + "/" + script + ".otf", why) && error_.empty())
+                error_ = why + " (the letters of " + th::language().code + " show as empty boxes)";
+        }
+        if (it->second.loaded()) out[1] = &it->second;
     }
-    fonts_[key] = f;
-    return f;
-}
-
-namespace {
-
-// The size wrapped rendering with no width limit makes: one row per '\n'.
-bool measure(TTF_Font* f, const std::string& text, long& w, long& h) {
-    w = 0;
-    long rows = 0;
-    for (size_t at = 0; at <= text.size(); ++rows) {
-        size_t end = std::min(text.find('\n', at), text.size());
-        int lw = 0, lh = 0;
-        if (end > at && TTF_SizeUTF8(f, text.substr(at, end - at).c_str(), &lw, &lh) != 0) return false;
-        w = std::max(w, long(lw));
-        at = end + 1;
-    }
-    h = rows * long(TTF_FontLineSkip(f));
     return true;
 }
-
-}  // namespace
 
 bool TextCache::extent(const std::string& text, int px, bool bold, long& w, long& h) {
     if (text.empty()) return false;
     px = std::clamp(px, 4, 400);
-    if (auto it = cache_.find(Key{text, px, bold}); it != cache_.end()) {
+    const render::FontFile* chain[2];
+    std::string script;
+    if (!fonts(bold, chain, script)) return false;
+    if (auto it = cache_.find(Key{px, bold, script, text}); it != cache_.end()) {
         w = it->second.e.w;
         h = it->second.e.h;
         return it->second.e.tex != nullptr;  // made before, or known not to be
     }
-    TTF_Font* f = font(px, bold);
-    return f && measure(f, text, w, h);
+    return render::measureText(chain, text, px, w, h);
 }
 
 const TextCache::Entry* TextCache::get(const std::string& text, int px, bool bold, bool* tooLarge) {
     if (tooLarge) *tooLarge = false;
     if (text.empty()) return nullptr;
     px = std::clamp(px, 4, 400);
-    Key k{text, px, bold};
+    const render::FontFile* chain[2];
+    std::string script;
+    if (!fonts(bold, chain, script)) return nullptr;
+    Key k{px, bold, script, text};
     auto it = cache_.find(k);
     if (it != cache_.end()) {
         it->second.used = true;
@@ -136,16 +123,18 @@ const TextCache::Entry* TextCache::get(const std::string& text, int px, bool bol
         return it->second.e.tex ? &it->second.e : nullptr;
     }
     Slot s;
-    if (TTF_Font* f = font(px, bold)) {
-        long w = 0, h = 0;
-        s.tooLarge = !measure(f, text, w, h) || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels;
-        // Wrapped rendering with no width limit breaks lines only at '\n'.
-        SDL_Surface* surf =
-            s.tooLarge ? nullptr : TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    render::TextBitmap bm;
+    if (render::renderText(chain, text, px, bm, &s.tooLarge)) {
+        // White, with the text's coverage as alpha.
+        SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, bm.w, bm.h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (surf) {
+            for (int y = 0; y < bm.h; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surf->pixels) + size_t(y) * size_t(surf->pitch));
+                for (int x = 0; x < bm.w; ++x) row[x] = uint32_t(bm.alpha[size_t(y) * size_t(bm.w) + size_t(x)]) << 24 | 0xFFFFFFu;
+            }
             s.e.tex = SDL_CreateTextureFromSurface(r_, surf);
-            s.e.w = surf->w;
-            s.e.h = surf->h;
+            s.e.w = bm.w;
+            s.e.h = bm.h;
             s.e.id = nextId_++;
             if (keepSurfaces) s.e.surf = surf;
             else SDL_FreeSurface(surf);

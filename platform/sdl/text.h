@@ -1,18 +1,25 @@
 #pragma once
-// Text for labels, advert cards and the debug overlay: one font (Andika),
-// opened per pixel size on first use, and a cache of rendered strings so a
-// label that does not change costs one texture, made once.
+// Text for labels, advert cards and the debug overlay, rasterised by the
+// shared text renderer (render/font.h) and kept as SDL textures: the game's
+// font (Andika, regular and bold) first, then the current language's script
+// font (cooked beside the atlas, in fonts/) for the letters Andika lacks. A
+// cache of rendered strings makes a label that does not change one texture,
+// made once.
 #include "layer.h"
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
+
+#include "../render/font.h"
 
 namespace th::sdl {
 
 std::string fontPath(const std::string& assetsDir);
+// Where the script fonts are cooked: fonts/ in the atlas folder.
+std::string scriptFontsDir(const std::string& atlasDir);
 // Empty when the font opens and draws; else the one line saying why (a missing,
 // empty or truncated file), for exit code 5 before anything is drawn.
 std::string checkFont(const std::string& path);
@@ -25,7 +32,7 @@ public:
         uint64_t id = 0;               // new for every texture made, never reused
         SDL_Surface* surf = nullptr;   // its pixels, kept only with keepSurfaces
     };
-    TextCache(SDL_Renderer* r, std::string fontFile) : r_(r), fontFile_(std::move(fontFile)) {}
+    TextCache(SDL_Renderer* r, std::string fontFile, std::string scriptFonts = scriptFontsDir(""));
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -39,8 +46,8 @@ public:
     // font cannot say (then nothing is known).
     bool extent(const std::string& text, int px, bool bold, long& w, long& h);
     // No real text comes near these; a hostile one would take gigabytes.
-    static constexpr int kMaxSide = 8192;
-    static constexpr long kMaxPixels = 16L << 20;
+    static constexpr int kMaxSide = render::FontFile::kMaxSide;
+    static constexpr long kMaxPixels = render::FontFile::kMaxPixels;
     // Frees strings not asked for since the previous call (once a frame).
     void endFrame();
     const std::string& error() const { return error_; }
@@ -49,26 +56,21 @@ public:
     bool keepSurfaces = false;
 
 private:
-    TTF_Font* font(int px, bool bold);
-    struct Key {
-        std::string text;
-        int px;
-        bool bold;
-        bool operator<(const Key& o) const {
-            return px != o.px ? px < o.px : bold != o.bold ? bold < o.bold : text < o.text;
-        }
-    };
+    // The fonts a text is set in now: the game's own, then the language's.
+    bool fonts(bool bold, const render::FontFile* (&out)[2], std::string& script);
+    using Key = std::tuple<int, bool, std::string, std::string>;  // px, bold, script font, text
     struct Slot {
         Entry e;
         bool used = true;
         bool tooLarge = false;
     };
     SDL_Renderer* r_;
-    std::string fontFile_;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::string fontFile_, scriptDir_;
+    render::FontFile regular_, bold_;
+    bool boldTried_ = false, regularTried_ = false;
+    std::map<std::string, render::FontFile> scripts_;  // by name; a font that fails to open stays unloaded
     std::map<Key, Slot> cache_;
     std::string error_;
-    bool ttfInit_ = false;
     bool failed_ = false;
     uint64_t nextId_ = 1;
 };

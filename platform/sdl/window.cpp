@@ -254,7 +254,7 @@ int SdlWindow::init() {
         std::cerr << "tinyhands: " << err << "\n";
         return 5;  // the game's own data is missing or broken
     }
-    text_ = std::make_unique<TextCache>(ren_, fontPath(assets));
+    text_ = std::make_unique<TextCache>(ren_, fontPath(assets), scriptFontsDir(opt_.atlasDir));
     painter_ = std::make_unique<Painter>(ren_, atlas_, *text_);
     painter_->setFullRedraw(opt_.fullRedraw);
     if (!opt_.dumpDraws.empty() && !painter_->dumpTo(opt_.dumpDraws)) {
