@@ -55,6 +55,7 @@ struct Label {
     Color color{0.2f, 0.2f, 0.3f, 1};
     int order = 0;
     std::string key;  // the string table's key the text comes from; empty: the text as it stands
+    float width = 0;  // the room its text has in every language (local units); 0: not held to one
 };
 
 struct Binding {

@@ -210,7 +210,9 @@ struct Parser {
     }
 
     void read(const json& j, const std::string& p, const Components&, Label& l) {
-        onlyKeys(j, p, {"text", "key", "size", "color", "order"});
+        onlyKeys(j, p, {"text", "key", "size", "color", "order", "width"});
+        if (j.contains("width")) l.width = number(j["width"], ptr(p, "width"));
+        if (l.width < 0) fail(ptr(p, "width"), "a width of 0 or more");
         if (j.contains("text")) l.text = string(j["text"], ptr(p, "text"));
         if (j.contains("key")) {
             if (j.contains("text")) fail(ptr(p, "key"), "a text or a key, not both");

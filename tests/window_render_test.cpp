@@ -372,7 +372,7 @@ TEST_F(Render, TurnedArtLooksAsSdlDrawsItPlainly) {
         parent.setLocalRotation(c.parentDegrees);
         parent.setScale({c.parentScale.x, c.parentScale.y, 1});
         th::Obj o = c.label ? engine->create("turned", parent) : sprite("turned", "ui/hand", {0, 0}, 1, parent);
-        if (c.label) o.data()->label = th::Label{"Tiny Hands", 0.8f, {0.2f, 0.2f, 0.3f, 1}, 1, {}};
+        if (c.label) o.data()->label = th::Label{"Tiny Hands", 0.8f, {0.2f, 0.2f, 0.3f, 1}, 1, {}, 0};
         o.setLocalRotation(c.degrees);
         o.setScale({c.scale.x, c.scale.y, 1});
         ASSERT_TRUE(shots->draw(*engine));
