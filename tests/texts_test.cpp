@@ -61,8 +61,11 @@ std::vector<std::string> textsOf(const std::string& object, const th::Label& l) 
         for (const corner::Tile& t : corner::tiles())
             for (int v = 0; v < 4; ++v) {
                 corner::Settings s;
-                s.music = s.sounds = s.kiosk = v % 2;
+                s.music = s.sounds = s.kiosk = s.tapToMove = v % 2;
                 s.limitMinutes = corner::kLimitSteps[v];
+                s.switches = v % 3;
+                s.scanSeconds = v == 3 ? corner::kMaxScan : corner::kMinScan + v;
+                s.turnClock = corner::Settings::TurnClock(v % 3);
                 out.push_back(t.text(s));
             }
     return out;
