@@ -133,3 +133,40 @@ TEST(Texts, EveryLanguageHasEveryKeyAndNoOther) {
 }
 
 }  // namespace
+
+namespace {
+
+// Arabic letters join: the shaped word is narrower than its letters set
+// apart, in their isolated forms; and an Arabic line runs right to left.
+TEST(Texts, ArabicIsShapedAndRunsRightToLeft) {
+    if (!th::render::shapes()) GTEST_SKIP() << "this build sets text unshaped";
+    Fonts fonts;
+    ASSERT_TRUE(th::setLanguage("ar"));
+    auto chain = fonts.of(th::language());
+    auto width = [&](const std::string& s) {
+        long w = 0, h = 0;
+        EXPECT_TRUE(th::render::measureText(chain, s, 64, w, h)) << s;
+        return w;
+    };
+    long apart = 0;
+    for (const char* letter : {"س", "ل", "ا", "م"}) apart += width(letter);
+    EXPECT_LT(width("سلام"), apart * 9 / 10);
+    // The game's Latin name opening an Arabic sentence ends up at its right end.
+    th::render::TextBitmap mixed, name;
+    ASSERT_TRUE(th::render::renderText(chain, "Tiny Hands سلام", 64, mixed));
+    ASSERT_TRUE(th::render::renderText(chain, "Tiny Hands", 64, name));
+    auto inkLeftOf = [](const th::render::TextBitmap& b, int x1) {
+        long ink = 0;
+        for (int y = 0; y < b.h; ++y)
+            for (int x = 0; x < x1; ++x) ink += b.alpha[size_t(y) * size_t(b.w) + size_t(x)];
+        return ink;
+    };
+    int split = mixed.w - name.w;
+    EXPECT_GT(split, 0);
+    // The name's ink, drawn at the right end, matches the name alone; none of it left of there.
+    long total = inkLeftOf(mixed, mixed.w), arabicPart = inkLeftOf(mixed, split);
+    EXPECT_NEAR(double(total - arabicPart), double(inkLeftOf(name, name.w)), double(inkLeftOf(name, name.w)) * 0.15);
+    th::setLanguage("en");
+}
+
+}  // namespace

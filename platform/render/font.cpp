@@ -22,6 +22,7 @@
 #endif
 
 #include "../files.h"
+#include "../text/strings.h"
 
 namespace th::render {
 
@@ -72,6 +73,35 @@ bool FontFile::has(char32_t letter) const { return info_ && info_->glyph(letter)
 bool FontFile::render(const std::string& utf8, int px, TextBitmap& out, bool* tooLarge) const {
     const FontFile* one[] = {this};
     return renderText(one, utf8, px, out, tooLarge);
+}
+
+std::span<const FontFile* const> GameFonts::now(bool bold, std::string* script) {
+    if (script) script->clear();
+    if (!opened_) {
+        opened_ = true;
+        failed_ = !regular_.load(regularPath_, error_);
+        std::string ignored;
+        if (!failed_ && !boldPath_.empty()) bold_.load(boldPath_, ignored);
+    }
+    if (failed_) return {};
+    chain_[0] = bold && bold_.loaded() ? &bold_ : &regular_;
+    const Language& lang = language();
+    if (lang.font.empty()) return {chain_, 1};
+    auto it = scripts_.find(lang.font);
+    if (it == scripts_.end()) it = scripts_.emplace(lang.font, FontFile{}).first;
+    // A font not there yet is looked for again (the page fetches the other
+    // languages' after the first frame); a broken one is said once.
+    std::string path = scriptDir_ + "/" + lang.font + ".otf";
+    if (!it->second.loaded() && !broken_.count(lang.font)) {
+        std::string why;
+        if (!fileReadable(path)) why = "text: no font " + path;
+        else if (!it->second.load(path, why)) broken_.insert(lang.font);
+        if (!why.empty() && error_.empty()) error_ = why + " (the letters of " + lang.code + " show as empty boxes)";
+    }
+    if (!it->second.loaded()) return {chain_, 1};
+    if (script) *script = lang.font;
+    chain_[1] = &it->second;
+    return {chain_, 2};
 }
 
 bool shapes() {
@@ -170,11 +200,17 @@ public:
         }
         // Directions: neutrals take their neighbours' when both agree, else the line's.
         std::vector<Dir> dir(text.size());
+        // The line's own direction: its first strong letter's, or right to left
+        // in a right-to-left language whenever it has such letters at all
+        // (an Arabic sentence that opens with the game's Latin name).
         Dir para = Dir::N;
+        bool anyR = false;
         for (size_t i = 0; i < text.size(); ++i) {
             dir[i] = direction(text[i]);
             if (para == Dir::N) para = dir[i];
+            anyR = anyR || dir[i] == Dir::R;
         }
+        if (anyR && language().rtl) para = Dir::R;
         if (para == Dir::N) para = Dir::L;
         for (size_t i = 0; i < text.size();) {
             if (dir[i] != Dir::N) {

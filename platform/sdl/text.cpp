@@ -5,7 +5,6 @@
 
 #include "../files.h"
 #include "../log.h"
-#include "../text/strings.h"
 #include "atlas.h"
 
 namespace th::sdl {
@@ -53,8 +52,14 @@ std::string checkFont(const std::string& path) {
     return {};
 }
 
+// The bold file is the regular one's name with "Bold" for "Regular".
+static std::string boldOf(std::string regular) {
+    if (auto pos = regular.rfind("Regular"); pos != std::string::npos) regular.replace(pos, 7, "Bold");
+    return regular;
+}
+
 TextCache::TextCache(SDL_Renderer* r, std::string fontFile, std::string scriptFonts)
-    : r_(r), fontFile_(std::move(fontFile)), scriptDir_(std::move(scriptFonts)) {}
+    : r_(r), fonts_(fontFile, boldOf(fontFile), std::move(scriptFonts)) {}
 
 TextCache::~TextCache() {
     for (auto& [k, s] : cache_) {
@@ -63,43 +68,12 @@ TextCache::~TextCache() {
     }
 }
 
-bool TextCache::fonts(bool bold, const render::FontFile* (&out)[2], std::string& script) {
-    if (failed_) return false;
-    if (!regularTried_) {
-        regularTried_ = true;
-        if (!regular_.load(fontFile_, error_)) {
-            failed_ = true;
-            return false;
-        }
-    }
-    if (bold && !boldTried_) {
-        boldTried_ = true;
-        std::string b = fontFile_, ignored;
-        if (auto pos = b.rfind("Regular"); pos != std::string::npos) b.replace(pos, 7, "Bold");
-        bold_.load(b, ignored);  // without it, bold text is the regular font's
-    }
-    out[0] = bold && bold_.loaded() ? &bold_ : &regular_;
-    script = th::language().font;
-    out[1] = nullptr;
-    if (!script.empty()) {
-        auto it = scripts_.find(script);
-        if (it == scripts_.end()) {
-            it = scripts_.emplace(script, render::FontFile{}).first;
-            std::string why;
-            if (!it->second.load(scriptDir_ + "/" + script + ".otf", why) && error_.empty())
-                error_ = why + " (the letters of " + th::language().code + " show as empty boxes)";
-        }
-        if (it->second.loaded()) out[1] = &it->second;
-    }
-    return true;
-}
-
 bool TextCache::extent(const std::string& text, int px, bool bold, long& w, long& h) {
     if (text.empty()) return false;
     px = std::clamp(px, 4, 400);
-    const render::FontFile* chain[2];
     std::string script;
-    if (!fonts(bold, chain, script)) return false;
+    auto chain = fonts_.now(bold, &script);
+    if (chain.empty()) return false;
     if (auto it = cache_.find(Key{px, bold, script, text}); it != cache_.end()) {
         w = it->second.e.w;
         h = it->second.e.h;
@@ -112,9 +86,9 @@ const TextCache::Entry* TextCache::get(const std::string& text, int px, bool bol
     if (tooLarge) *tooLarge = false;
     if (text.empty()) return nullptr;
     px = std::clamp(px, 4, 400);
-    const render::FontFile* chain[2];
     std::string script;
-    if (!fonts(bold, chain, script)) return nullptr;
+    auto chain = fonts_.now(bold, &script);
+    if (chain.empty()) return nullptr;
     Key k{px, bold, script, text};
     auto it = cache_.find(k);
     if (it != cache_.end()) {

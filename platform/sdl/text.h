@@ -50,14 +50,12 @@ public:
     static constexpr long kMaxPixels = render::FontFile::kMaxPixels;
     // Frees strings not asked for since the previous call (once a frame).
     void endFrame();
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return fonts_.error(); }
     size_t size() const { return cache_.size(); }
     // Keep each string's pixels beside its texture (the painter's dump).
     bool keepSurfaces = false;
 
 private:
-    // The fonts a text is set in now: the game's own, then the language's.
-    bool fonts(bool bold, const render::FontFile* (&out)[2], std::string& script);
     using Key = std::tuple<int, bool, std::string, std::string>;  // px, bold, script font, text
     struct Slot {
         Entry e;
@@ -65,13 +63,8 @@ private:
         bool tooLarge = false;
     };
     SDL_Renderer* r_;
-    std::string fontFile_, scriptDir_;
-    render::FontFile regular_, bold_;
-    bool boldTried_ = false, regularTried_ = false;
-    std::map<std::string, render::FontFile> scripts_;  // by name; a font that fails to open stays unloaded
+    render::GameFonts fonts_;
     std::map<Key, Slot> cache_;
-    std::string error_;
-    bool failed_ = false;
     uint64_t nextId_ = 1;
 };
 
