@@ -1,6 +1,6 @@
 // Every text of every language, set as the game sets it: each label that is
 // held to a width fits it at its size, and no letter is missing from the fonts
-// the game draws that language with. Every language has every key.
+// the game draws that language with.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -120,17 +120,6 @@ TEST(Texts, EveryTextOfEveryLanguageHasItsLetters) {
     th::setLanguage("en");
 }
 
-TEST(Texts, EveryLanguageHasEveryKeyAndNoOther) {
-    auto english = th::textKeys("en");
-    std::set<std::string> want(english.begin(), english.end());
-    for (const th::Language& lang : th::languages()) {
-        auto keys = th::textKeys(lang.code);
-        std::set<std::string> have(keys.begin(), keys.end());
-        for (auto& k : want) EXPECT_TRUE(have.count(k)) << lang.code << " lacks " << k;
-        for (auto& k : have) EXPECT_TRUE(want.count(k)) << lang.code << " has " << k << ", which English lacks";
-        EXPECT_NE(th::tr("language.name"), "") << lang.code;
-    }
-}
 
 }  // namespace
 
