@@ -29,4 +29,14 @@ void ReadyEffect::ready() {
     });
 }
 
+void SwapArt::describe(th::ClassBuilder<SwapArt>& c) { c.field("art", &SwapArt::art).method("swap", &SwapArt::swap); }
+
+void SwapArt::swap() { object().sprite().art = art; }
+
+void DimWhenOff::update() {
+    th::Obj o = object();
+    if (!o.hasButton()) return;
+    o.sprite().color = o.button().interactable() ? th::kShown : kDim;
+}
+
 }  // namespace effects

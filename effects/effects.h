@@ -73,6 +73,25 @@ private:
     void ready();
 };
 
+// ---- buttons that show their state -------------------------------------------
+
+// Shows another picture when `swap` is called (bound beside a button's own
+// step: the lamp's switch flips as the lamp goes on).
+class SwapArt : public th::Behaviour {
+public:
+    std::string art;
+    static void describe(th::ClassBuilder<SwapArt>& c);
+    void swap();
+};
+
+// A button that looks spent (grey and faint) while it cannot be pressed, and
+// bright as soon as it can.
+class DimWhenOff : public th::Behaviour {
+public:
+    static constexpr th::Color kDim{0.62f, 0.62f, 0.68f, 0.55f};
+    void update() override;
+};
+
 // ---- the dial ----------------------------------------------------------------
 
 // Turned by the finger around its own centre.

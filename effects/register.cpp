@@ -12,6 +12,8 @@ void registerEffects(th::Registry& registry) {
     registry.add<Rotation>("Rotation");
     registry.add<BlinkEffect>("BlinkEffect");
     registry.add<ReadyEffect>("ReadyEffect");
+    registry.add<SwapArt>("SwapArt");
+    registry.add<DimWhenOff>("DimWhenOff");
     registry.add<RotateAxix>("RotateAxix");
     registry.add<Done_BGScroller>("Done_BGScroller");
     registry.add<ScrollScript>("ScrollScript");

@@ -102,6 +102,9 @@ struct Sound {
 struct Particles {
     std::string preset;
     int order = 0;
+    // Below this height (the emitter's own units) a particle is gone: drops
+    // end where they land instead of falling through what they land on.
+    float floor = -1e30f;
     bool playing = false;
     bool loop = false;
     float duration = 1;

@@ -285,7 +285,7 @@ struct Parser {
     }
 
     void read(const json& j, const std::string& p, const Components&, Particles& s) {
-        onlyKeys(j, p, {"preset", "order"});
+        onlyKeys(j, p, {"preset", "order", "floor"});
         if (!j.contains("preset")) fail(ptr(p, "preset"), "a particle preset name");
         s.preset = string(j["preset"], ptr(p, "preset"));
         const ParticlePreset* pre = findParticlePreset(s.preset);
@@ -297,6 +297,7 @@ struct Parser {
         s.duration = pre->duration;
         s.loop = pre->loop;
         if (j.contains("order")) s.order = integer(j["order"], ptr(p, "order"));
+        if (j.contains("floor")) s.floor = number(j["floor"], ptr(p, "floor"));
     }
 
     SceneData::Field field(const FieldInfo& info, const json& j, const std::string& p) {

@@ -49,7 +49,9 @@ TEST_F(LightAndWire, StartTurnsTheClockAndKeepsTheLightOff) {
 TEST_F(LightAndWire, LightSwitchShowsTheLightAndMovesTheHint) {
     open(2);
     h->frames(1);
+    EXPECT_EQ(obj("switch").sprite().art, "s2/switch");
     lightOn();
+    EXPECT_EQ(obj("switch").sprite().art, "s2/switch_on") << "the switch flips with the light";
     EXPECT_EQ(ctrl()->f2, 1);
     EXPECT_EQ(audio.count("click"), 1);
     EXPECT_EQ(alpha("l1"), 1);

@@ -376,12 +376,18 @@ TEST_F(FishTank, TheFinishFiresOnceAtExactlyEightInTheTub) {
 TEST_F(FishTank, TheTapDrainsTheTankOnceAndTheItemsWakeUp) {
     open();
     handReady();
+    // The drain button looks spent until it can be pressed, and again once used.
+    auto bright = [&] { return obj("w").sprite().color.a == 1; };
+    EXPECT_FALSE(bright());
     h->tap("w");
     EXPECT_FALSE(obj("tap").soundPlaying());  // not live yet
     for (const char* f : kFish) obj(f).setParent(obj("bowl"));
-    h->frames(1);
+    h->frames(2);
+    EXPECT_TRUE(bright());
     h->tap("w");
     EXPECT_TRUE(obj("tap").soundPlaying());
+    h->frames(1);
+    EXPECT_FALSE(bright());
     EXPECT_FALSE(obj("w").button().enabled);
     EXPECT_EQ(obj("i").sprite().color.a, 0);
     EXPECT_EQ(obj("ww").sprite().color.a, 1);
@@ -434,6 +440,7 @@ TEST_F(FishTank, ItemsGoIntoTheTubOnlyFromTheSpotAndElseBack) {
         Vec2 from = grip("d3");
         h->wait(1.0f);  // the tub has sprung in
         Vec2 o = c.fromOpening ? opening() : at("o");
+        float spot = obj("o").sprite().color.a;
         h->press(from);
         EXPECT_EQ(obj("ii").sprite().color.a, 1);
         // Up or down to the end point's height first, then across, so the
@@ -455,7 +462,7 @@ TEST_F(FishTank, ItemsGoIntoTheTubOnlyFromTheSpotAndElseBack) {
         } else {
             EXPECT_EQ(item.position(), home);
             EXPECT_EQ(item.sprite().order, sort);
-            EXPECT_EQ(obj("o").sprite().color.a, 1);
+            EXPECT_EQ(obj("o").sprite().color.a, spot);
             EXPECT_EQ(obj("tub2").childCount(), 0);
         }
     }

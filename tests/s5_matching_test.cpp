@@ -10,7 +10,9 @@
 
 #include "expect_near.h"
 #include "app/register.h"
+#include "platform/engine_internal.h"
 #include "platform/harness/harness.h"
+#include "platform/render/particle_look.h"
 #include "platform/tween/tweens.h"
 #include "scenes/s5/s5.h"
 #include "scenes/s5/s5_drag.h"
@@ -137,6 +139,29 @@ TEST_F(Matching, TheSeventhPlacementBringsThePipeAndShowsTheTapHint) {
     h->wait(1.0f);
     expectFloatEq(obj("pp").position(), {-6.2f, 2.5f, 0});
     EXPECT_GT(at("tap").x, -5.69f) << "the tap is on screen";
+}
+
+// The water falls from the spout into the tank and ends on its floor: no drop
+// as drawn falls on through the tank and the cabinet onto the room's floor.
+TEST_F(Matching, TheWaterEndsInTheTank) {
+    placeAll(7);
+    h->wait(1.05f);
+    h->tap("tap");
+    Obj wp = obj("wp");
+    const float tankFloor = obj("water").position().y;  // the water rises from here
+    th::render::EmitterTracker drops;
+    float lowest = 1e9f;
+    size_t seen = 0;
+    for (int f = 0; f < 150; ++f) {
+        h->frames(1);
+        std::vector<th::render::ParticleSprite> out;
+        drops.collect(1, *wp.data()->particles, e().time(), out);
+        drops.endFrame();
+        for (auto& p : out) lowest = std::min(lowest, wp.worldAffine().apply(p.pos).y);
+        seen += out.size();
+    }
+    EXPECT_GT(seen, 100u) << "the water runs";
+    EXPECT_GE(lowest, tankFloor - 0.1f);
 }
 
 TEST_F(Matching, TheTapFillsTheTankOnceAndNextLeadsToTheFeedingScene) {

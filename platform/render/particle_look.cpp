@@ -26,7 +26,7 @@ float hash01(uint32_t seed, uint32_t i, uint32_t k) {
 
 float signed01(uint32_t s, uint32_t i, uint32_t k) { return hash01(s, i, k) * 2 - 1; }
 
-void particle(const Look& L, uint32_t seed, uint32_t i, float age, std::vector<ParticleSprite>& out) {
+void particle(const Look& L, uint32_t seed, uint32_t i, float age, float floor, std::vector<ParticleSprite>& out) {
     float life = L.life + L.lifeJitter * signed01(seed, i, 1);
     if (age < 0 || age >= life) return;
     float ang = (L.dir + L.spread * 0.5f * signed01(seed, i, 2)) * 3.14159265f / 180.0f;
@@ -45,6 +45,7 @@ void particle(const Look& L, uint32_t seed, uint32_t i, float age, std::vector<P
     } else {
         pos = p0 + v0 * age + g * (0.5f * age * age);
     }
+    if (pos.y < floor) return;
     float u = age / life;
     float size = L.size0 + (L.size1 - L.size0) * u;
     size *= 0.8f + 0.4f * hash01(seed, i, 6);
@@ -78,7 +79,7 @@ void EmitterTracker::collect(uint64_t key, const Particles& p, double now, std::
         for (uint32_t i = 0; i < uint32_t(L->count); ++i) {
             float born = 0.05f * hash01(p.seed, i, 0);
             if (born > emitFor) continue;
-            particle(*L, p.seed, i, elapsed - born, out);
+            particle(*L, p.seed, i, elapsed - born, p.floor, out);
         }
         return;
     }
@@ -86,7 +87,7 @@ void EmitterTracker::collect(uint64_t key, const Particles& p, double now, std::
     float until = float(std::min(double(elapsed), emitEnd - p.startedAt));
     long first = std::max(0L, long(std::floor((elapsed - maxLife) * rate)));
     long last = long(std::floor(until * rate));
-    for (long i = first; i <= last; ++i) particle(*L, p.seed, uint32_t(i), elapsed - float(i) / rate, out);
+    for (long i = first; i <= last; ++i) particle(*L, p.seed, uint32_t(i), elapsed - float(i) / rate, p.floor, out);
 }
 
 void EmitterTracker::endFrame() {
