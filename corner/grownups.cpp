@@ -1,5 +1,6 @@
 #include "corner/grownups.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <variant>
@@ -152,6 +153,7 @@ void GrownUps::applyVolumes() {
     else if (breakFrom_ >= 0)
         music = 0;
     engine().setVolumes(music, settings_.sounds ? 1.0f : 0.0f);
+    engine().setOutput(kQuietGains[std::clamp(settings_.quiet, 0, kQuietLevels - 1)], settings_.mono);
 }
 
 void GrownUps::click() {

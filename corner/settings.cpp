@@ -40,6 +40,12 @@ bool turnClock(Settings& s, const std::string& v) {
     return true;
 }
 
+bool quietLevel(Settings& s, const std::string& v) {
+    if (v.size() != 1 || v[0] < '0' || v[0] > char('0' + kQuietLevels - 1)) return false;
+    s.quiet = v[0] - '0';
+    return true;
+}
+
 constexpr Option kOptions[] = {
     {"mute", nullptr, "no music and no sounds", [](Settings& s, const std::string&) {
          s.music = s.sounds = false;
@@ -51,6 +57,11 @@ constexpr Option kOptions[] = {
      }},
     {"no-sounds", nullptr, "no sounds (the music plays on)", [](Settings& s, const std::string&) {
          s.sounds = false;
+         return true;
+     }},
+    {"quiet", "0|1|2", "everything quieter: 1 by half, 2 by three quarters (0: as mixed)", quietLevel},
+    {"mono", nullptr, "the same sound in both ears", [](Settings& s, const std::string&) {
+         s.mono = true;
          return true;
      }},
     {"time-limit", "MINUTES", "a break after that much play (0: none)", minutes},

@@ -21,6 +21,8 @@ struct Settings {
     int scanSeconds = 2;  // each thing highlighted this long with one switch, kMinScan to kMaxScan
     enum class TurnClock { Normal, Half, None };
     TurnClock turnClock = TurnClock::Normal;  // the mini game's, while a switch or tap-to-move is on
+    int quiet = 0;      // the whole mix turned down: 0 as mixed, 1 quieter, 2 quietest
+    bool mono = false;  // both ears hear everything (a child who hears with one)
 };
 
 // How fast the mini game's turn clock runs: 1, 0.5, or 0 (it waits for the child).
@@ -41,5 +43,8 @@ const Option* findOption(std::string_view name);
 inline constexpr int kLimitSteps[] = {0, 10, 20, 30};
 inline constexpr int kMaxLimitMinutes = 24 * 60;
 inline constexpr int kMinScan = 1, kMaxScan = 5;
+// The quiet setting's levels over the whole mix: as mixed, -6 dB, -12 dB.
+inline constexpr float kQuietGains[] = {1.0f, 0.5f, 0.25f};
+inline constexpr int kQuietLevels = 3;
 
 }  // namespace corner

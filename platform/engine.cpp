@@ -510,6 +510,23 @@ void Engine::setVolumes(float music, float sounds) {
     if (music == musicVolume_ && sounds == soundsVolume_) return;
     musicVolume_ = music;
     soundsVolume_ = sounds;
+    refreshVolumes();
+}
+
+void Engine::setMusicDuck(float duck) {
+    duck = std::clamp(duck, 0.0f, 1.0f);
+    if (duck == musicDuck_) return;
+    musicDuck_ = duck;
+    refreshVolumes();
+}
+
+void Engine::setOutput(float gain, bool mono) {
+    outputGain_ = std::clamp(gain, 0.0f, 1.0f);
+    mono_ = mono;
+    if (audio_) audio_->setOutput(outputGain_, mono_);
+}
+
+void Engine::refreshVolumes() {
     if (!audio_) return;
     core_->forEachLive([&](Obj, ObjectData& d) {
         if (d.sound && d.sound->voice) audio_->setVolume(d.sound->voice, volumeOf(*d.sound));

@@ -42,6 +42,8 @@ public:
     virtual unsigned play(const std::string& clip, float volume, bool loop) = 0;  // voice, 0 = none
     virtual void stop(unsigned voice) = 0;
     virtual void setVolume(unsigned /*voice*/, float /*volume*/) {}
+    // The level over the whole mix (0 to 1, under its ceiling) and both ears as one.
+    virtual void setOutput(float /*gain*/, bool /*mono*/) {}
 };
 
 struct EngineConfig {
@@ -125,14 +127,24 @@ public:
     void setMaterialOffset(const std::string& material, Vec2 offset);
 
     // Sound output, set by a backend that has one.
-    void setAudio(AudioBackend* a) { audio_ = a; }
+    void setAudio(AudioBackend* a) {
+        audio_ = a;
+        if (a) a->setOutput(outputGain_, mono_);
+    }
     AudioBackend* audio() const { return audio_; }
     // Two volumes over the scenes' own: the music's and every other sound's
     // (0 to 1). Playing sounds follow at once.
     void setVolumes(float music, float sounds);
     float musicVolume() const { return musicVolume_; }
     float soundsVolume() const { return soundsVolume_; }
-    float volumeOf(const Sound& s) const { return s.volume * (s.music ? musicVolume_ : soundsVolume_); }
+    float volumeOf(const Sound& s) const { return s.volume * (s.music ? musicVolume_ * musicDuck_ : soundsVolume_); }
+    // The music turned down under spoken words (1: not at all).
+    void setMusicDuck(float duck);
+    float musicDuck() const { return musicDuck_; }
+    // Over everything played: a quieter level and mono (handed to the backend).
+    void setOutput(float gain, bool mono);
+    float outputGain() const { return outputGain_; }
+    bool mono() const { return mono_; }
 
     // The plumbing behind Obj, the loader and the systems (engine_internal.h).
     EngineCore& core() { return *core_; }
@@ -159,7 +171,9 @@ private:
     Color backdrop_{0.85f, 0.93f, 1, 1};
     int pendingLoad_ = -1;
     std::function<int(int)> loadRedirect_;
-    float musicVolume_ = 1, soundsVolume_ = 1;
+    float musicVolume_ = 1, soundsVolume_ = 1, musicDuck_ = 1, outputGain_ = 1;
+    bool mono_ = false;
+    void refreshVolumes();
     uint64_t loads_ = 0;
     bool paused_ = false;
     std::vector<std::pair<std::string, Vec2>> materials_;

@@ -678,6 +678,8 @@ TEST(CornerCli, EachSettingByItsFlag) {
         const char* flags;
         float music, sounds;
         const char* call;  // a recorded call the flag brings, "service op"
+        float output = 1;
+        bool mono = false;
     } cases[] = {
         {"", 1, 1, "gate ask"},
         {"--mute", 0, 0, "gate ask"},
@@ -686,6 +688,8 @@ TEST(CornerCli, EachSettingByItsFlag) {
         {"--kiosk", 1, 1, "gate refused"},
         {"--parental-gate off", 1, 1, "device openUrl"},
         {"--time-limit 30 --parental-gate on", 1, 1, "gate ask"},
+        {"--quiet 1", 1, 1, "gate ask", 0.5f},
+        {"--quiet 2 --mono", 1, 1, "gate ask", 0.25f, true},
     };
     for (auto& c : cases) {
         Outcome r = run("--headless --scene 0 --strict --script " + script + " " + c.flags);
@@ -693,6 +697,8 @@ TEST(CornerCli, EachSettingByItsFlag) {
         auto d = lastDump(r.out);
         EXPECT_EQ(d["volumes"]["music"].get<float>(), c.music) << c.flags;
         EXPECT_EQ(d["volumes"]["sounds"].get<float>(), c.sounds) << c.flags;
+        EXPECT_EQ(d["volumes"]["output"].get<float>(), c.output) << c.flags;
+        EXPECT_EQ(d["volumes"]["mono"].get<bool>(), c.mono) << c.flags;
         bool found = false, kiosk = false;
         for (auto& call : d["calls"]) {
             std::string so = call["service"].get<std::string>() + " " + call["op"].get<std::string>();
@@ -708,7 +714,8 @@ TEST(CornerCli, EachSettingByItsFlag) {
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(lastDump(r.out)["scene"], 8);
 
-    for (const char* bad : {"--time-limit", "--time-limit soon", "--time-limit -3", "--parental-gate maybe"}) {
+    for (const char* bad : {"--time-limit", "--time-limit soon", "--time-limit -3", "--parental-gate maybe", "--quiet 3",
+                            "--quiet -1", "--quiet loud"}) {
         Outcome b = run(std::string("--headless ") + bad);
         EXPECT_EQ(b.code, 2) << bad << "\n" << b.out;
         EXPECT_NE(b.out.find(" needs "), std::string::npos) << b.out;

@@ -216,7 +216,8 @@ std::string dumpState(Engine& e) {
                {"routines", e.routineCount()},
                {"colliders", e.triggers().colliderCount()}}},
              {"objects", objects},
-             {"volumes", {{"music", round6(e.musicVolume())}, {"sounds", round6(e.soundsVolume())}}},
+             {"volumes", {{"music", round6(e.musicVolume())}, {"sounds", round6(e.soundsVolume())},
+                          {"duck", round6(e.musicDuck())}, {"output", round6(e.outputGain())}, {"mono", e.mono()}}},
              {"highlight", e.input().highlight() ? json(e.input().highlight().name()) : json(nullptr)},
              {"calls", calls},
              {"log", log}};

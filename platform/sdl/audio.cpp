@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
-#include <type_traits>
 
 #include "../engine_internal.h"
 #include "../audio/synth.h"
@@ -15,52 +14,7 @@ using audio::Pcm;
 using audio::clipNames;
 using audio::synthesiseClip;
 
-// SDL2_mixer is opened when sound starts, not linked: it brings two dozen codec
-// and sound-server libraries, several megabytes of memory that a silent scene
-// (or a machine without a sound card) never needs.
-struct SdlAudio::Mixer {
-    void* lib = nullptr;
-    int (*openAudioDevice)(int, Uint16, int, int, const char*, int) = nullptr;
-    int (*allocateChannels)(int) = nullptr;
-    Mix_Chunk* (*quickLoadRaw)(Uint8*, Uint32) = nullptr;
-    int (*playChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
-    int (*volume)(int, int) = nullptr;
-    int (*haltChannel)(int) = nullptr;
-    int (*playing)(int) = nullptr;
-    void (*pause)(int) = nullptr;
-    void (*resume)(int) = nullptr;
-    void (*freeChunk)(Mix_Chunk*) = nullptr;
-    void (*closeAudio)() = nullptr;
-
-    bool load(std::string& error) {
-        lib = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
-        if (!lib) {
-            error = SDL_GetError();
-            return false;
-        }
-        bool ok = true;
-        auto get = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(lib, name));
-            ok = ok && fn;
-        };
-        get(openAudioDevice, "Mix_OpenAudioDevice");
-        get(allocateChannels, "Mix_AllocateChannels");
-        get(quickLoadRaw, "Mix_QuickLoad_RAW");
-        get(playChannelTimed, "Mix_PlayChannelTimed");
-        get(volume, "Mix_Volume");
-        get(haltChannel, "Mix_HaltChannel");
-        get(playing, "Mix_Playing");
-        get(pause, "Mix_Pause");
-        get(resume, "Mix_Resume");
-        get(freeChunk, "Mix_FreeChunk");
-        get(closeAudio, "Mix_CloseAudio");
-        if (!ok) error = "libSDL2_mixer lacks a function this game uses";
-        return ok;
-    }
-    // The library stays loaded: unloading it buys nothing at exit.
-};
-
-SdlAudio::SdlAudio(std::string assetsDir) : mix_(std::make_unique<Mixer>()), assetsDir_(std::move(assetsDir)) {}
+SdlAudio::SdlAudio(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {}
 
 SdlAudio::~SdlAudio() {
     {
@@ -70,9 +24,7 @@ SdlAudio::~SdlAudio() {
     }
     if (loader_.joinable()) loader_.join();
     if (opened_) {
-        mix_->haltChannel(-1);
-        for (auto& [name, c] : chunks_) mix_->freeChunk(c);
-        mix_->closeAudio();
+        SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
@@ -105,22 +57,34 @@ bool soundPossible(std::string& why) {
 }
 }  // namespace
 
+void SdlAudio::fill(void* self, Uint8* stream, int bytes) {
+    auto* a = static_cast<SdlAudio*>(self);
+    std::lock_guard lock(a->mixMutex_);
+    a->mixer_.mix(reinterpret_cast<int16_t*>(stream), size_t(bytes) / 4);
+}
+
 bool SdlAudio::openDevice() {
-    if (!soundPossible(loadError_) || !mix_->load(loadError_)) return false;
+    if (!soundPossible(loadError_)) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         loadError_ = SDL_GetError();
         return false;
     }
     // No format changes allowed: SDL converts to the device, and the clips
     // are made in exactly this format.
-    if (mix_->openAudioDevice(kAudioRate, AUDIO_S16SYS, 2, kAudioBufferFrames, nullptr, 0) != 0) {
+    SDL_AudioSpec want{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kAudioBufferFrames;
+    want.callback = &SdlAudio::fill;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device_ == 0) {
         loadError_ = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    opened_ = true;
-    mix_->allocateChannels(32);
-    channelVoice_.assign(32, 0);
+    opened_ = true;  // paused until the main thread takes it (pump)
     return true;
 }
 
@@ -187,6 +151,7 @@ void SdlAudio::pump() {
     if (!reported_) {
         reported_ = true;
         if (silent() && warn_) warn_("no audio device (" + loadError_ + "): the game plays silent");
+        if (!silent()) SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
     }
     if (silent()) {
         pending_.clear();
@@ -204,17 +169,17 @@ void SdlAudio::pump() {
             if (warn_) warn_("sound recipe: " + m.error);
             continue;
         }
-        auto& buf = buffers_[m.clip] = std::move(m.samples);
-        if (Mix_Chunk* c = mix_->quickLoadRaw(reinterpret_cast<Uint8*>(buf.data()), Uint32(buf.size() * 2)))
-            chunks_[m.clip] = c;
+        auto samples = std::make_shared<const std::vector<int16_t>>(std::move(m.samples));
+        std::lock_guard lock(mixMutex_);
+        mixer_.addClip(m.clip, std::move(samples));
     }
     allTaken_ = allMade;
     if (pending_.empty()) return;
     uint64_t now = SDL_GetTicks64();
     std::vector<Pending> waiting;
     for (auto& p : pending_) {
-        if (chunks_.count(p.clip)) {
-            double length = double(buffers_[p.clip].size() / 2) / kAudioRate;
+        if (hasClip(p.clip)) {
+            double length = clipSeconds(p.clip);
             if (audio::startsLate(p.loop, double(now - p.askedAt) / 1000, length)) start(p.voice, p.clip, p.volume, p.loop);
         } else if (!allTaken_) {
             waiting.push_back(std::move(p));  // its clip is still being made
@@ -224,54 +189,56 @@ void SdlAudio::pump() {
 }
 
 unsigned SdlAudio::play(const std::string& clip, float volume, bool loop) {
-    if (allTaken_ && !chunks_.count(clip)) return 0;  // silent, or no such clip
+    if (allTaken_ && !hasClip(clip)) return 0;  // silent, or no such clip
     unsigned voice = nextVoice_++;
-    if (chunks_.count(clip)) return start(voice, clip, volume, loop);
+    if (hasClip(clip)) return start(voice, clip, volume, loop);
     pending_.push_back({voice, clip, volume, loop, SDL_GetTicks64()});
     if (started()) ask(clip);
     return voice;
 }
 
+bool SdlAudio::hasClip(const std::string& clip) const {
+    std::lock_guard lock(mixMutex_);
+    return mixer_.hasClip(clip);
+}
+
+double SdlAudio::clipSeconds(const std::string& clip) const {
+    std::lock_guard lock(mixMutex_);
+    return double(mixer_.clipFrames(clip)) / kAudioRate;
+}
+
 unsigned SdlAudio::start(unsigned voice, const std::string& clip, float volume, bool loop) {
-    auto it = chunks_.find(clip);
-    if (it == chunks_.end()) return 0;
-    int ch = mix_->playChannelTimed(-1, it->second, loop ? -1 : 0, -1);
-    if (ch < 0 || size_t(ch) >= channelVoice_.size()) return 0;
-    mix_->volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    channelVoice_[size_t(ch)] = voice;
-    if (paused_) mix_->pause(ch);
-    return voice;
+    std::lock_guard lock(mixMutex_);
+    return mixer_.play(voice, clip, volume, loop) ? voice : 0;
 }
 
 int SdlAudio::channelOf(unsigned voice) const {
     if (!deviceReady() || silent() || voice == 0) return -1;
-    for (size_t ch = 0; ch < channelVoice_.size(); ++ch)
-        if (channelVoice_[ch] == voice && mix_->playing(int(ch))) return int(ch);
-    return -1;
+    std::lock_guard lock(mixMutex_);
+    return mixer_.slotOf(voice);
 }
 
 void SdlAudio::stop(unsigned voice) {
     std::erase_if(pending_, [voice](const Pending& p) { return p.voice == voice; });
-    int ch = channelOf(voice);
-    if (ch >= 0) {
-        mix_->haltChannel(ch);
-        channelVoice_[size_t(ch)] = 0;
-    }
+    std::lock_guard lock(mixMutex_);
+    mixer_.stop(voice);
 }
 
 void SdlAudio::setVolume(unsigned voice, float volume) {
     for (auto& p : pending_)
         if (p.voice == voice) p.volume = volume;
-    int ch = channelOf(voice);
-    if (ch >= 0) mix_->volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    std::lock_guard lock(mixMutex_);
+    mixer_.setVolume(voice, volume);
+}
+
+void SdlAudio::setOutput(float gain, bool mono) {
+    std::lock_guard lock(mixMutex_);
+    mixer_.setOutput(gain, mono);
 }
 
 void SdlAudio::setPaused(bool paused) {
     paused_ = paused;
-    if (deviceReady() && !silent()) {
-        if (paused) mix_->pause(-1);
-        else mix_->resume(-1);
-    }
+    if (deviceReady() && !silent()) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 }  // namespace th::sdl

@@ -1,5 +1,6 @@
 #pragma once
-// Sound through SDL2_mixer. The device is opened and the clips synthesised on
+// Sound through SDL's audio device, summed by the game's own mixer
+// (platform/audio/mixer.h: one ceiling and a limiter over everything). The device is opened and the clips synthesised on
 // a loader thread, which the loop starts only after the first frame is shown
 // (opening a missing device alone can take ~100 ms, the clips ~350 ms of CPU).
 // Clips that something has asked to play are made first (the menu's music),
@@ -8,7 +9,6 @@
 // shares (audio::startsLate).
 #include "layer.h"
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <atomic>
 #include <deque>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../app_loop.h"
+#include "../audio/mixer.h"
 #include "../engine.h"
 
 namespace th::sdl {
@@ -53,7 +54,8 @@ public:
     unsigned play(const std::string& clip, float volume, bool loop) override;
     void stop(unsigned voice) override;
     void setVolume(unsigned voice, float volume) override;
-    // The channel playing a voice, or -1 (tests).
+    void setOutput(float gain, bool mono) override;
+    // The mixer's slot playing a voice, or -1 (tests).
     int channelOf(unsigned voice) const;
     // The clips in the order the loader made them (tests).
     std::vector<std::string> madeInOrder() const;
@@ -71,17 +73,17 @@ private:
         std::vector<int16_t> samples;
         std::string error;
     };
-    struct Mixer;
-
     void load();
     bool openDevice();
     // The next clip for the loader: one asked for, else the next in name order.
     bool nextClip(std::string& clip);
     void ask(const std::string& clip);
+    bool hasClip(const std::string& clip) const;
+    double clipSeconds(const std::string& clip) const;
+    static void fill(void* self, Uint8* stream, int bytes);  // the device's thread
     unsigned start(unsigned voice, const std::string& clip, float volume, bool loop);
     bool deviceReady() const { return deviceReady_.load(std::memory_order_acquire); }
 
-    std::unique_ptr<Mixer> mix_;
     std::string assetsDir_;
     std::function<void(const std::string&)> warn_;
     std::thread loader_;
@@ -96,14 +98,16 @@ private:
     std::vector<std::string> order_;
     bool stopping_ = false;
 
+    // Shared with the device's callback, under mixMutex_ (held for one buffer's sum).
+    mutable std::mutex mixMutex_;
+    audio::Mixer mixer_{kAudioRate};
+    SDL_AudioDeviceID device_ = 0;
+
     // Main thread only.
-    std::map<std::string, std::vector<int16_t>> buffers_;  // the chunks' samples
-    std::map<std::string, Mix_Chunk*> chunks_;
-    std::vector<unsigned> channelVoice_;  // voice on each channel
     std::vector<Pending> pending_;
     unsigned nextVoice_ = 1;
     bool opened_ = false, paused_ = false, reported_ = false;
-    bool allTaken_ = false;  // every clip there will be is in chunks_
+    bool allTaken_ = false;  // every clip there will be is in the mixer
 };
 
 }  // namespace th::sdl

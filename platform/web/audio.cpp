@@ -98,6 +98,8 @@ void WebAudio::unlock() {
     startWaiting();
 }
 
+void WebAudio::setOutput(float gain, bool mono) { th_audio_output(gain, mono); }
+
 void WebAudio::setPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;

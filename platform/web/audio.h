@@ -40,6 +40,7 @@ public:
     unsigned play(const std::string& clip, float volume, bool loop) override;
     void stop(unsigned voice) override;
     void setVolume(unsigned voice, float volume) override;
+    void setOutput(float gain, bool mono) override;
 
 private:
     struct Waiting {

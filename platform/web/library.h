@@ -25,6 +25,7 @@ void th_audio_play(int voice, int id, float volume, int loop);
 void th_audio_volume(int voice, float volume);
 void th_audio_stop(int voice);
 void th_audio_pause(int paused);
+void th_audio_output(float level, int mono);
 // The atlas pages the browser decodes.
 int th_art_upload(const char* path, int w, int h);
 void th_art_want(const char* path);

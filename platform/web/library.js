@@ -16,7 +16,7 @@
 //                        the game has ended and drawn its goodbye.
 // Shared by both sides:
 //   Module.thAudio       Web Audio's state: {ctx, clips, buffers, voices, made,
-//                        paused}. page.js makes `ctx` just after the first
+//                        paused, out (the mix's output: fold, limiter, gain)}. page.js makes `ctx` just after the first
 //                        frame (or a gesture here does), suspended until the
 //                        first gesture resumes it; `made` counts whole clips
 //                        (tests read it and `voices`).
@@ -77,10 +77,43 @@ mergeInto(LibraryManager.library, {
     c.filled += frames;
     if (c.filled == c.l.length) Module.thAudio.made++;
   },
+  // The whole mix's level and mono. Every voice goes through one output: a
+  // node that folds to mono when asked, a limiter under the ceiling, and the
+  // level (which also takes back the limiter's own make-up gain, so that what
+  // is not limited sounds as on the desktop). Made with the context's first
+  // voice, the context coming later than this call.
+  th_audio_output: function(level, mono) {
+    var a = Module.thAudio || (Module.thAudio = {ctx: null, clips: {}, buffers: {}, voices: {}, made: 0});
+    a.level = level;
+    a.mono = !!mono;
+    a.makeOut = a.makeOut || function() {
+        var fold = a.ctx.createGain(), lim = a.ctx.createDynamicsCompressor(), out = a.ctx.createGain();
+        fold.channelCountMode = "explicit";
+        fold.channelInterpretation = "speakers";
+        // -3 dB, hard knee, 20:1, 1 ms: a sum of loud clips is held near the
+        // threshold; its make-up gain is 0.6 of what it takes at full scale.
+        lim.threshold.value = -3;
+        lim.knee.value = 0;
+        lim.ratio.value = 20;
+        lim.attack.value = 0.001;
+        lim.release.value = 0.08;
+        fold.connect(lim);
+        lim.connect(out);
+        out.connect(a.ctx.destination);
+        a.out = {fold: fold, limiter: lim, gain: out, makeup: Math.pow(10, -0.6 * (3 - 3 / 20) / 20)};
+        a.setOut();
+    };
+    a.setOut = function() {
+        a.out.fold.channelCount = a.mono ? 1 : 2;
+        a.out.gain.gain.value = a.level * a.out.makeup;
+    };
+    if (a.out) a.setOut();
+  },
   // Plays clip `id` as voice `voice` (a clip becomes an audio buffer at its first play).
   th_audio_play: function(voice, id, volume, loop) {
     var a = Module.thAudio;
     if (!a || !a.ctx) return;
+    if (!a.out && a.makeOut) a.makeOut();
     var b = a.buffers[id], c = a.clips[id];
     if (!b && c) {
         b = a.buffers[id] = a.ctx.createBuffer(2, c.l.length, c.rate);
@@ -95,7 +128,7 @@ mergeInto(LibraryManager.library, {
     var g = a.ctx.createGain();
     g.gain.value = volume;
     src.connect(g);
-    g.connect(a.ctx.destination);
+    g.connect(a.out ? a.out.fold : a.ctx.destination);
     src.onended = function() { delete a.voices[voice]; };
     a.voices[voice] = {src: src, gain: g};
     src.start();
