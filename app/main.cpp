@@ -467,7 +467,9 @@ int windowMode(const Options& o, const th::Registry& reg) {
     th::Engine engine(reg, cfg);
     echoToStderr(engine.log(), true, o.verbose);
     std::string why;
-    if (!corner::install(engine, o.corner, &why)) return err(why + "\n"), kBadScene;
+    corner::Settings settings = o.corner;
+    settings.voiceByDefault = false;  // the desktop's speech library reads poorly: asked for only
+    if (!corner::install(engine, settings, &why)) return err(why + "\n"), kBadScene;
     if (!engine.loadSceneNow(o.scene)) return kBadScene;  // the log has said why
     th::sdl::WindowOptions wo;
     wo.width = o.width;

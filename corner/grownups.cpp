@@ -144,6 +144,7 @@ void GrownUps::placeIcons() {
     float y = -cam.viewHeight() / 2 + margin;
     if (TsAdsManager::BannerPosLoc == "Bottom") y += bandHeight;
     for (const char* name : {"grownups", "wayhome"}) find(name).setPosition({x, y, 0});
+    find("corner_speaker").setPosition({x + 0.95f, y, 0});
 }
 
 void GrownUps::applyVolumes() {
@@ -154,6 +155,7 @@ void GrownUps::applyVolumes() {
         music = 0;
     engine().setVolumes(music, settings_.sounds ? 1.0f : 0.0f);
     engine().setOutput(kQuietGains[std::clamp(settings_.quiet, 0, kQuietLevels - 1)], settings_.mono);
+    engine().speech().setEnabled(settings_.voiceOn() && (settings_.music || settings_.sounds));
 }
 
 void GrownUps::click() {

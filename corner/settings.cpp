@@ -64,6 +64,15 @@ constexpr Option kOptions[] = {
          s.mono = true;
          return true;
      }},
+    {"voice", nullptr, "the child-facing words spoken (off by default on the desktop)",
+     [](Settings& s, const std::string&) {
+         s.voice = Settings::Voice::On;
+         return true;
+     }},
+    {"no-voice", nullptr, "no spoken words", [](Settings& s, const std::string&) {
+         s.voice = Settings::Voice::Off;
+         return true;
+     }},
     {"time-limit", "MINUTES", "a break after that much play (0: none)", minutes},
     {"kiosk", nullptr, "kiosk: full screen, no way out by Back, no store links or advert previews",
      [](Settings& s, const std::string&) {

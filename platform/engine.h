@@ -25,6 +25,7 @@
 #include "object.h"
 #include "random.h"
 #include "services.h"
+#include "speech.h"
 
 namespace th {
 
@@ -67,6 +68,8 @@ public:
     Log& log() { return log_; }
     Random& random() { return random_; }
     Services& services() { return services_; }
+    // Words said to the child (recorded, then handed to the speech backend).
+    Speech& speech() { return speech_; }
     Tweens& tweens() { return *tweens_; }
     Input& input() { return *input_; }
     Triggers& triggers() { return *triggers_; }
@@ -157,6 +160,7 @@ private:
     Log log_;
     Random random_;
     Services services_;
+    Speech speech_;
     std::unique_ptr<Tweens> tweens_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<Triggers> triggers_;

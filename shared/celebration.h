@@ -4,6 +4,7 @@
 #include "platform/behaviour.h"
 #include "platform/engine.h"
 #include "shared/layout.h"
+#include "shared/speech/speaker.h"
 
 namespace game {
 
@@ -11,6 +12,7 @@ namespace game {
 inline void playEndSound(th::Behaviour& b) {
     int r = b.engine().random().range(0, 3);
     b.find(r == 3 ? "end3" : r == 2 ? "end2" : "end1").playSound();
+    say(b.engine(), "say.praise");
 }
 
 // The finale: "f1111", "f2222" and "f3333" burst, in that order.

@@ -63,16 +63,7 @@ protected:
     VolumeAudio audio;
 
     void launch(Settings s = {}, uint64_t seed = 1, int width = 1280, int height = 720) {
-        th::Harness::Options o;
-        o.scene = -1;
-        o.seed = seed;
-        o.width = width;
-        o.height = height;
-        start(o);
-        h->engine().setAudio(&audio);
-        std::string err;
-        ASSERT_TRUE(corner::install(h->engine(), s, &err, seed)) << err;
-        h->load(0);
+        startWithCorner(s, &audio, seed, width, height);
     }
     void TearDown() override {
         if (h) h->engine().setAudio(nullptr);

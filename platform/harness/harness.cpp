@@ -206,6 +206,9 @@ std::string dumpState(Engine& e) {
     }
     json log = json::array();
     for (auto& l : e.log().lines()) log.push_back(l.text);
+    json spoken = json::array();
+    for (auto& s : e.speech().spoken())
+        spoken.push_back({{"text", s.text}, {"language", s.language}, {"time", std::round(s.at * 1e6) / 1e6}});
     json out{{"scene", e.sceneIndex()},
              {"time", std::round(e.time() * 1e6) / 1e6},
              {"frame", e.frameCount()},
@@ -220,6 +223,7 @@ std::string dumpState(Engine& e) {
                           {"duck", round6(e.musicDuck())}, {"output", round6(e.outputGain())}, {"mono", e.mono()}}},
              {"highlight", e.input().highlight() ? json(e.input().highlight().name()) : json(nullptr)},
              {"calls", calls},
+             {"spoken", spoken},
              {"log", log}};
     return out.dump();
 }

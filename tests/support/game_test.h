@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/register.h"
+#include "corner/grownups.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
 
@@ -27,6 +28,23 @@ protected:
     th::Harness& start(th::Harness::Options o) {
         h.reset();
         h = std::make_unique<th::Harness>(reg, std::move(o));
+        return *h;
+    }
+
+    // A fresh launch with the grown-ups' corner around the game, on the real
+    // menu, its sound going to `audio`.
+    th::Harness& startWithCorner(const corner::Settings& s, th::AudioBackend* audio, uint64_t seed = 1,
+                                 int width = 1280, int height = 720) {
+        th::Harness::Options o;
+        o.scene = -1;
+        o.seed = seed;
+        o.width = width;
+        o.height = height;
+        start(o);
+        h->engine().setAudio(audio);
+        std::string err;
+        EXPECT_TRUE(corner::install(h->engine(), s, &err, seed)) << err;
+        h->load(0);
         return *h;
     }
 
