@@ -358,6 +358,28 @@ void GrownUps::turnClock() {
     showTiles();
 }
 
+void GrownUps::voice() {
+    click();
+    settings_.voice = settings_.voiceOn() ? Settings::Voice::Off : Settings::Voice::On;
+    showTiles();
+    applyVolumes();
+}
+
+// Louder to quieter, then round again.
+void GrownUps::quiet() {
+    settings_.quiet = (settings_.quiet + 1) % kQuietLevels;
+    showTiles();
+    applyVolumes();
+    click();  // heard at the new level
+}
+
+void GrownUps::mono() {
+    click();
+    settings_.mono = !settings_.mono;
+    showTiles();
+    applyVolumes();
+}
+
 void GrownUps::privacy() {
     click();
     find("corner_privacy").setActive(true);

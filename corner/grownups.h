@@ -73,6 +73,9 @@ public:
     void sounds();
     void limit();
     void kiosk();
+    void voice();
+    void quiet();
+    void mono();
     void privacy();
     void tapToMove();
     void switchAccess();

@@ -44,6 +44,12 @@ constexpr Tile kTiles[] = {
          return th::tr(s.turnClock == C::Normal ? "corner.clock_normal" : s.turnClock == C::Half ? "corner.clock_half" : "corner.clock_none");
      },
      &GrownUps::turnClock},
+    {"panel_voice", "corner/voice", [](const Settings& s) { return s.voiceOn(); },
+     [](const Settings& s) { return onOff("corner.voice", s.voiceOn()); }, &GrownUps::voice},
+    {"panel_quiet", "corner/quiet", [](const Settings& s) { return s.quiet > 0; },
+     [](const Settings& s) { return th::tr("corner.quiet_" + std::to_string(s.quiet)); }, &GrownUps::quiet},
+    {"panel_mono", "corner/mono", [](const Settings& s) { return s.mono; },
+     [](const Settings& s) { return onOff("corner.mono", s.mono); }, &GrownUps::mono},
     {"panel_privacy", "corner/privacy", nullptr, [](const Settings&) { return th::tr("corner.privacy"); },
      &GrownUps::privacy},
     // Its own name, so that a parent who cannot read the current one finds theirs.

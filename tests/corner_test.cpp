@@ -411,6 +411,19 @@ TEST_F(Corner, ThePanelsSwitches) {
     h->frames(2);
     EXPECT_EQ(corner().settings().switches, 0) << "switched off again by switch";
     EXPECT_FALSE(e().input().highlight());
+    for (auto [want, gain] : {std::pair{"Quiet", 0.5f}, {"Quieter", 0.25f}, {"Full volume", 1.0f}, {"Quiet", 0.5f}}) {
+        h->tap("panel_quiet");
+        EXPECT_EQ(e().find("panel_quiet_label").label().text, want);
+        EXPECT_EQ(e().outputGain(), gain) << want;
+    }
+    h->tap("panel_mono");
+    EXPECT_TRUE(e().mono());
+    EXPECT_EQ(e().find("panel_mono_label").label().text, "Mono");
+    h->tap("panel_voice");
+    EXPECT_FALSE(e().speech().enabled());
+    EXPECT_EQ(e().find("panel_voice").sprite().art, "corner/voice_off");
+    h->tap("panel_voice");
+    EXPECT_TRUE(e().speech().enabled());
     h->tap("panel_privacy");
     EXPECT_TRUE(up("corner_privacy"));
     h->back();

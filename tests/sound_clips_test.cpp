@@ -23,6 +23,7 @@
 #include "platform/harness/harness.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_app.h"
+#include "platform/sdl/speech.h"
 #include "platform/audio/synth.h"
 
 namespace {
@@ -375,6 +376,45 @@ TEST(WaitingSound, StartsOnlyWhileItStillAnswersWhatAskedForIt) {
         {"a pop just asked", false, 0.05, 0.1, true},
     };
     for (const Case& c : cases) EXPECT_EQ(th::audio::startsLate(c.loop, c.waited, c.length), c.starts) << c.what;
+}
+
+// The desktop's speech: made in the game's process and handed on as samples at
+// the mixer's rate; a new line or a cancel stops the one before.
+TEST(SpeechBackend, LinesAreMadeInProcessAsSamplesAndNeverOverlap) {
+    struct Made {
+        std::vector<std::vector<int16_t>> lines;
+        std::vector<unsigned> stopped;
+    } made;
+    th::sdl::EspeakSpeech speech({[&](std::vector<int16_t> s) {
+                                      made.lines.push_back(std::move(s));
+                                      return unsigned(made.lines.size());
+                                  },
+                                  [&](unsigned v) { made.stopped.push_back(v); }});
+    if (!speech.hasVoice("en")) GTEST_SKIP() << "no espeak-ng library (scripts/setup installs it)";
+    EXPECT_FALSE(speech.hasVoice("qq")) << "a language it has no voice for";
+    speech.speak("Put the pieces in the tank!", "en");
+    speech.waitIdle();
+    ASSERT_EQ(made.lines.size(), 1u);
+    const auto& s = made.lines[0];
+    double seconds = double(s.size() / 2) / th::sdl::kAudioRate;
+    EXPECT_GT(seconds, 1.0);
+    EXPECT_LT(seconds, 4.0) << "about as long as the words take to say";
+    double energy = 0;
+    int peak = 0;
+    for (size_t i = 0; i < s.size(); i += 2) {
+        EXPECT_EQ(s[i], s[i + 1]) << "the same in both ears";
+        energy += double(s[i]) * s[i];
+        peak = std::max(peak, std::abs(int(s[i])));
+    }
+    EXPECT_GT(std::sqrt(energy / double(s.size() / 2)), 300) << "it is heard";
+    EXPECT_LT(peak, 32767);
+
+    speech.speak("Well done!", "en");
+    speech.waitIdle();
+    ASSERT_EQ(made.lines.size(), 2u);
+    EXPECT_EQ(made.stopped, std::vector<unsigned>{1}) << "the first line stops for the second";
+    speech.cancel();
+    EXPECT_EQ(made.stopped, (std::vector<unsigned>{1, 2}));
 }
 
 }  // namespace

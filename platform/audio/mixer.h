@@ -28,6 +28,7 @@ public:
         auto it = clips_.find(name);
         return it == clips_.end() ? 0 : it->second->size() / 2;
     }
+    void removeClip(const std::string& name) { clips_.erase(name); }
 
     // Starts `clip` as `voice` (the caller's number, not 0); false when there
     // is no such clip or every slot is busy.

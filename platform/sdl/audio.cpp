@@ -231,6 +231,22 @@ void SdlAudio::setVolume(unsigned voice, float volume) {
     mixer_.setVolume(voice, volume);
 }
 
+unsigned SdlAudio::playSamples(std::vector<int16_t> stereo) {
+    if (silent()) return 0;
+    std::lock_guard lock(mixMutex_);
+    unsigned voice = nextSamples_++;
+    std::string name = "said " + std::to_string(voice);
+    mixer_.addClip(name, std::make_shared<const std::vector<int16_t>>(std::move(stereo)));
+    bool playing = mixer_.play(voice, name, 1, false);
+    mixer_.removeClip(name);  // the voice holds its samples until it ends
+    return playing ? voice : 0;
+}
+
+void SdlAudio::stopSamples(unsigned voice) {
+    std::lock_guard lock(mixMutex_);
+    mixer_.stop(voice);
+}
+
 void SdlAudio::setOutput(float gain, bool mono) {
     std::lock_guard lock(mixMutex_);
     mixer_.setOutput(gain, mono);

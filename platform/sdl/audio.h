@@ -55,6 +55,10 @@ public:
     void stop(unsigned voice) override;
     void setVolume(unsigned voice, float volume) override;
     void setOutput(float gain, bool mono) override;
+    // Samples made while playing (speech), played once at full volume; from any
+    // thread. 0 when there is no device.
+    unsigned playSamples(std::vector<int16_t> stereo);
+    void stopSamples(unsigned voice);
     // The mixer's slot playing a voice, or -1 (tests).
     int channelOf(unsigned voice) const;
     // The clips in the order the loader made them (tests).
@@ -102,6 +106,7 @@ private:
     mutable std::mutex mixMutex_;
     audio::Mixer mixer_{kAudioRate};
     SDL_AudioDeviceID device_ = 0;
+    unsigned nextSamples_ = 1u << 31;  // voices of playSamples, apart from play()'s (under mixMutex_)
 
     // Main thread only.
     std::vector<Pending> pending_;

@@ -19,6 +19,7 @@
 #include "../engine_internal.h"
 #include "../input/input.h"
 #include "audio.h"
+#include "speech.h"
 #include "painter.h"
 #include "previews.h"
 #include "sdl_app.h"
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<TextCache> text_;
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<EspeakSpeech> speech_;
     std::unique_ptr<PreviewAds> ads_;
     std::unique_ptr<DesktopDevice> device_;
     std::unique_ptr<AppLoop> loop_;
@@ -262,6 +264,8 @@ int SdlWindow::init() {
         return 1;
     }
     audio_ = std::make_unique<SdlAudio>(assets);
+    speech_ = std::make_unique<EspeakSpeech>(speechOut(*audio_));
+    engine_.speech().setBackend(speech_.get());
     ads_ = std::make_unique<PreviewAds>(opt_.adsPreview);
     ads_->setLogger([this](const std::string& s) { engine_.log().info(s); });
     device_ = std::make_unique<DesktopDevice>(win_);
@@ -403,6 +407,8 @@ void SdlWindow::cleanup() {
     loop_.reset();  // the engine lets go of the parts before they go
     device_.reset();
     ads_.reset();
+    if (speech_) engine_.speech().setBackend(nullptr);
+    speech_.reset();
     audio_.reset();
     painter_.reset();
     text_.reset();
