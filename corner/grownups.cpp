@@ -132,6 +132,9 @@ void GrownUps::update() {
     bool inMenu = e.sceneIndex() == menuScene;
     find("grownups").setActive(inMenu && !cardUp);
     find("wayhome").setActive(!inMenu && !cardUp);
+    // A child sees that play time is counted: the sand-timer by the icon, while
+    // a limit runs (the break itself is unchanged).
+    find("corner_timer").setActive(settings_.limitMinutes > 0 && breakFrom_ < 0 && !cardUp);
     placeIcons();
     applyVolumes();
 }
@@ -145,6 +148,7 @@ void GrownUps::placeIcons() {
     if (TsAdsManager::BannerPosLoc == "Bottom") y += bandHeight;
     for (const char* name : {"grownups", "wayhome"}) find(name).setPosition({x, y, 0});
     find("corner_speaker").setPosition({x + 0.95f, y, 0});
+    find("corner_timer").setPosition({x + 0.42f, y + 0.42f, 0});
 }
 
 void GrownUps::applyVolumes() {

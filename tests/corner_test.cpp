@@ -516,7 +516,10 @@ TEST_F(Corner, ThePlayTimeLimitWaitsForTheSceneThenHoldsTheBreak) {
     Settings s;
     s.limitMinutes = 1;
     launch(s);
+    h->frames(1);
+    EXPECT_TRUE(up("corner_timer")) << "the sand-timer shows a limit runs";
     ASSERT_TRUE(autoplay::playUntil(*h, 1, 120));
+    EXPECT_TRUE(up("corner_timer"));
     h->wait(float(61 - e().time()));
     EXPECT_TRUE(corner().breakDue());
     EXPECT_EQ(e().sceneIndex(), 1) << "time up mid-scene: the child plays on";
@@ -538,6 +541,7 @@ TEST_F(Corner, ThePlayTimeLimitWaitsForTheSceneThenHoldsTheBreak) {
     h->wait(4);
     EXPECT_EQ(audio.last("music"), 0.0f) << "faded to silence";
     EXPECT_TRUE(up("wayhome"));
+    EXPECT_FALSE(up("corner_timer")) << "the break as it was";
     EXPECT_EQ(bannerState(), "bannerHide") << "no band on the break";
 
     auto r = monkey::run(*h, 77, 300);
@@ -642,19 +646,22 @@ TEST_F(Corner, TheIconsStayOutOfTheChildsWay) {
     h->afterFrame = [&](th::Harness& hh) {
         ++frames;
         auto& en = hh.engine();
-        th::Obj icon = en.find(en.sceneIndex() == 0 ? "grownups" : "wayhome");
-        if (!icon.active()) return;
-        auto [ilo, ihi] = box(icon);
-        for (th::Obj o : en.objects()) {
-            if (!o.active() || !o.hasCollider() || o == icon || o.name().rfind("gate", 0) == 0) continue;
-            bool touch = o.hasButton() && o.button().interactable();
-            for (const char* d : drags) touch = touch || autoplay::hasBehaviour(o, d);
-            if (!touch || (o.hasSprite() && o.sprite().color.a <= 0)) continue;
-            auto [lo, hi] = box(o);
-            std::string what = "scene " + std::to_string(en.sceneIndex()) + ": " + o.name();
-            int& n = under[what];
-            n = lo.x < ihi.x && hi.x > ilo.x && lo.y < ihi.y && hi.y > ilo.y ? n + 1 : 0;
-            if (n >= 60) inTheWay.insert(what);
+        for (th::Obj icon : {en.find(en.sceneIndex() == 0 ? "grownups" : "wayhome"), en.find("corner_speaker")}) {
+            if (!icon.active()) continue;
+            auto [ilo, ihi] = box(icon);
+            for (th::Obj o : en.objects()) {
+                if (!o.active() || !o.hasCollider() || o == icon || o.name().rfind("corner", 0) == 0 || o.name() == "wayhome" ||
+                    o.name().rfind("gate", 0) == 0)
+                    continue;
+                bool touch = o.hasButton() && o.button().interactable();
+                for (const char* d : drags) touch = touch || autoplay::hasBehaviour(o, d);
+                if (!touch || (o.hasSprite() && o.sprite().color.a <= 0)) continue;
+                auto [lo, hi] = box(o);
+                std::string what = "scene " + std::to_string(en.sceneIndex()) + ": " + o.name() + " under " + icon.name();
+                int& n = under[what];
+                n = lo.x < ihi.x && hi.x > ilo.x && lo.y < ihi.y && hi.y > ilo.y ? n + 1 : 0;
+                if (n >= 60) inTheWay.insert(what);
+            }
         }
     };
     autoplay::setClosing(autoplay::Closing::Home);

@@ -26,6 +26,10 @@ void th_audio_volume(int voice, float volume);
 void th_audio_stop(int voice);
 void th_audio_pause(int paused);
 void th_audio_output(float level, int mono);
+// The browser's speech synthesis.
+int th_speech_has(const char* language);
+void th_speech_say(const char* text, const char* language);
+void th_speech_cancel();
 // The atlas pages the browser decodes.
 int th_art_upload(const char* path, int w, int h);
 void th_art_want(const char* path);

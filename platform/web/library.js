@@ -109,6 +109,39 @@ mergeInto(LibraryManager.library, {
     };
     if (a.out) a.setOut();
   },
+  // 1 when one of the device's voices speaks `language` ("en" fits "en-GB").
+  // The browser lists its voices late: the list is read again when it says so.
+  th_speech_has: function(language) {
+    var s = window.speechSynthesis;
+    if (!s || !window.SpeechSynthesisUtterance) return 0;
+    if (!Module.thVoices) {
+      Module.thVoices = s.getVoices();
+      s.addEventListener("voiceschanged", function() { Module.thVoices = s.getVoices(); });
+    }
+    var want = UTF8ToString(language).toLowerCase();
+    for (var i = 0; i < Module.thVoices.length; ++i)
+      if ((Module.thVoices[i].lang || "").toLowerCase().replace("_", "-").split("-")[0] == want) return 1;
+    return 0;
+  },
+  // Says `text` in `language` with the first voice that fits, stopping what is being said.
+  th_speech_say: function(text, language) {
+    var s = window.speechSynthesis, want = UTF8ToString(language).toLowerCase();
+    if (!s || !window.SpeechSynthesisUtterance) return;
+    var u = new SpeechSynthesisUtterance(UTF8ToString(text));
+    u.lang = want;
+    var voices = Module.thVoices || s.getVoices();
+    for (var i = 0; i < voices.length; ++i)
+      if ((voices[i].lang || "").toLowerCase().replace("_", "-").split("-")[0] == want) {
+        u.voice = voices[i];
+        break;
+      }
+    u.rate = 0.9;  // a little slower, for a child
+    s.cancel();
+    s.speak(u);
+  },
+  th_speech_cancel: function() {
+    if (window.speechSynthesis) window.speechSynthesis.cancel();
+  },
   // Plays clip `id` as voice `voice` (a clip becomes an audio buffer at its first play).
   th_audio_play: function(voice, id, volume, loop) {
     var a = Module.thAudio;

@@ -17,6 +17,7 @@
 #include "../render/ad_previews.h"
 #include "../text/strings.h"
 #include "audio.h"
+#include "speech.h"
 #include "gl_painter.h"
 #include "library.h"
 #include "web_app.h"
@@ -51,6 +52,7 @@ struct Page : AppPresenter {
     render::AtlasIndex atlas;
     std::unique_ptr<GlPainter> painter;
     WebAudio audio;
+    WebSpeech speech{audio};
     render::PreviewAds ads;
     PageDevice device;
     std::unique_ptr<AppLoop> loop;
@@ -342,6 +344,7 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     lo.closeAdverts = opt.closeAdverts;
     lo.beforeFrame = std::move(beforeFrame);
     p.loop = std::make_unique<AppLoop>(engine, std::move(lo), AppParts{&p.audio, &p.ads, &p.device, &p});
+    engine.speech().setBackend(&p.speech);
     p.layout();
 
     const char* canvas = "#canvas";

@@ -30,9 +30,10 @@ before(async () => {
 after(() => server && server.kill());
 
 // A page of the game with its console watched; `query` is the address's options.
-async function open(browser, query, {width = 1280, height = 720} = {}) {
+async function open(browser, query, {width = 1280, height = 720, prepare} = {}) {
   const page = await browser.newPage();
   await page.setViewport({width, height, deviceScaleFactor: 1});
+  if (prepare) await prepare(page);
   const problems = [];
   page.on("console", (m) => {
     if (m.type() === "error") problems.push("console: " + m.text());
@@ -44,6 +45,7 @@ async function open(browser, query, {width = 1280, height = 720} = {}) {
 }
 
 const dump = (page) => page.evaluate(() => tinyhands.dump());
+const musicAndSounds = ({music, sounds}) => ({music, sounds});
 const until = (page, fn, arg, timeout = 30000) => page.waitForFunction(fn, {timeout, polling: 100}, arg);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const find = (d, name) => d.objects.find((o) => o.name === name);
@@ -682,22 +684,35 @@ test("the grown-ups' switches in the address take effect", async () => {
       {query: "", async check(page, cdp) {
         const vs = await menuAndPlay(page, cdp);
         assert.deepEqual([heard(vs, true), heard(vs, false)], [[true], [true]]);
-        assert.deepEqual((await dump(page)).volumes, {music: 1, sounds: 1});
+        assert.deepEqual(musicAndSounds((await dump(page)).volumes), {music: 1, sounds: 1});
       }},
       {query: "&mute", async check(page, cdp) {
         const vs = await menuAndPlay(page, cdp);
         assert.ok(vs.every((v) => v.gain === 0), JSON.stringify(vs));
-        assert.deepEqual((await dump(page)).volumes, {music: 0, sounds: 0});
+        assert.deepEqual(musicAndSounds((await dump(page)).volumes), {music: 0, sounds: 0});
       }},
       {query: "&no-music", async check(page, cdp) {
         const vs = await menuAndPlay(page, cdp);
         assert.ok(heard(vs, true).every((h) => !h) && heard(vs, false).includes(true), JSON.stringify(vs));
-        assert.deepEqual((await dump(page)).volumes, {music: 0, sounds: 1});
+        assert.deepEqual(musicAndSounds((await dump(page)).volumes), {music: 0, sounds: 1});
+      }},
+      // The whole mix a quarter as loud and in mono, through the page's one output and its limiter.
+      {query: "&quiet=2&mono", async check(page, cdp) {
+        const vs = await menuAndPlay(page, cdp);
+        assert.deepEqual([heard(vs, true), heard(vs, false)], [[true], [true]]);
+        const v = (await dump(page)).volumes;
+        assert.deepEqual([v.output, v.mono], [0.25, true]);
+        const out = await page.evaluate(() => {
+          const o = Module.thAudio.out;
+          return {fold: o.fold.channelCount, level: o.gain.gain.value / o.makeup, threshold: o.limiter.threshold.value,
+                  ratio: o.limiter.ratio.value};
+        });
+        assert.deepEqual({...out, level: Math.round(out.level * 1000) / 1000}, {fold: 1, level: 0.25, threshold: -3, ratio: 20});
       }},
       {query: "&no-sounds", async check(page, cdp) {
         const vs = await menuAndPlay(page, cdp);
         assert.ok(heard(vs, true).includes(true) && heard(vs, false).every((h) => !h), JSON.stringify(vs));
-        assert.deepEqual((await dump(page)).volumes, {music: 1, sounds: 0});
+        assert.deepEqual(musicAndSounds((await dump(page)).volumes), {music: 1, sounds: 0});
       }},
       // A minute of play, then the next scene is the break, its music fading
       // out (on the voice already playing, too).
@@ -934,7 +949,7 @@ test("every option of the command line works in the address, and a value it does
     const {page, problems} = await open(browser, `?clock=manual&ads=off&offline=off&fullscreen=off&no-music&seed=7&strict=1&time-limit=${long}&mute=maybe`);
     await advance(page, 0.1);
     const d = await dump(page);
-    assert.deepEqual(d.volumes, {music: 0, sounds: 1}, "?no-music");
+    assert.deepEqual(musicAndSounds(d.volumes), {music: 0, sounds: 1}, "?no-music");
     const warned = d.log.filter((l) => l.includes("page address"));
     assert.equal(warned.length, 2, JSON.stringify(warned));
     assert.ok(warned[0].includes("?time-limit=" + "9".repeat(80) + "...: --time-limit needs"), warned[0]);
@@ -942,6 +957,58 @@ test("every option of the command line works in the address, and a value it does
     assert.match(warned[1], /\?mute=maybe: --mute needs/);
     assert.deepEqual(badLog(d), []);
     assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+// The device's voices, as a tablet lists them; every line the page says is kept.
+const fakeVoices = (page, voices) => page.evaluateOnNewDocument((voices) => {
+  window.said = [];
+  window.touched = false;
+  window.addEventListener("touchend", () => { window.touched = true; }, true);
+  const synth = {
+    getVoices: () => voices,
+    speak: (u) => window.said.push({text: u.text, lang: u.lang, voice: u.voice ? u.voice.name : null, touched: window.touched}),
+    cancel: () => {},
+    addEventListener: () => {},
+  };
+  Object.defineProperty(window, "speechSynthesis", {value: synth, configurable: true});
+  window.SpeechSynthesisUtterance = function (text) { this.text = text; };
+}, voices);
+
+test("the device's voices say a scene's words in the game's language after the first touch only; with none that fits, nothing and no speaker", async () => {
+  const browser = await launch();
+  try {
+    for (const [voices, speaks] of [[[{lang: "fr-FR", name: "Amélie"}, {lang: "en-GB", name: "Kate"}], true],
+                                    [[{lang: "fr-FR", name: "Amélie"}], false]]) {
+      const {page, problems} = await open(browser, "?scene=1&ads=off&offline=off&fullscreen=off",
+                                          {prepare: (p) => fakeVoices(p, voices)});
+      const cdp = await page.createCDPSession();
+      await until(page, () => tinyhands.time() > 4);
+      let d = await dump(page);
+      assert.deepEqual(d.spoken.map((s) => s.text), speaks ? ["Put the pieces in the tank!"] : []);
+      assert.deepEqual(await page.evaluate(() => window.said), [], "nothing said before the first touch");
+      assert.equal(find(d, "corner_speaker").active, speaks);
+      if (speaks) {
+        const icon = find(d, "corner_speaker");
+        const at = await toPage(page, icon.position[0], icon.position[1]);
+        await touch(cdp, "touchStart", [{...at, id: 1}]);
+        await sleep(50);
+        await touch(cdp, "touchEnd", []);
+        await until(page, () => window.said.length > 0, null, 5000);
+        assert.deepEqual(await page.evaluate(() => window.said),
+                         [{text: "Put the pieces in the tank!", lang: "en", voice: "Kate", touched: true}]);
+      } else {
+        await touch(cdp, "touchStart", [{x: 640, y: 360, id: 1}]);
+        await touch(cdp, "touchEnd", []);
+        await sleep(500);
+        assert.deepEqual(await page.evaluate(() => window.said), []);
+      }
+      assert.deepEqual(badLog(await dump(page)), []);
+      assert.deepEqual(problems, []);
+      await page.close();
+    }
   } finally {
     await browser.close();
   }
