@@ -572,6 +572,16 @@ TEST_F(Corner, KioskBackNeverQuits) {
     th::Obj yes = e().find("yes");
     EXPECT_EQ(yes.sprite().color.a, 0.0f);
     EXPECT_FALSE(yes.button().enabled);
+    // It asks nothing about leaving, and its one button stands in the middle.
+    EXPECT_EQ(e().find("dialoge_title").label().text, th::tr("exit.kiosk_title"));
+    EXPECT_EQ(e().find("dialoge_text").label().text, th::tr("exit.kiosk_text"));
+    EXPECT_NEAR(e().find("no").position().x, 0, 1e-3f);
+    // A second Back while it is open changes nothing.
+    size_t ads = calls("ads").size();
+    h->back();
+    h->wait(1);
+    EXPECT_NEAR(e().find("dialoge").position().x, 0, 1e-3f);
+    EXPECT_EQ(calls("ads").size(), ads) << "no second advert for the second Back";
     h->tap("yes");
     EXPECT_FALSE(e().services().quitRequested());
     h->tap("no");

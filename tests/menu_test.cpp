@@ -8,6 +8,7 @@
 
 #include "autoplay/player.h"
 #include "menu/mainmenu.h"
+#include "platform/text/strings.h"
 #include "support/menu_launch.h"
 
 namespace {
@@ -245,6 +246,10 @@ TEST_F(Menu, BackOpensTheExitDialogOnceAndAgainAfterNo) {
         EXPECT_EQ(adCalls(), (std::vector<std::string>{"videoReady", "interstitialShow"}));
         h->wait(1.6f);
         EXPECT_TRUE(near(obj("dialoge").position(), 0, 0));
+        // Out of kiosk it asks about leaving, its two buttons apart, the menu shaded behind it.
+        EXPECT_EQ(obj("dialoge_title").label().text, th::tr("exit.title"));
+        EXPECT_NEAR(obj("no").localPosition().x, 1.2f, 1e-4f);
+        EXPECT_GT(obj("scrim").sprite().color.a, 0.3f);
 
         h->back();  // a second Back while it is open
         EXPECT_EQ(calls("interstitialShow"), 1);
