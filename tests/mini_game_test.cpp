@@ -239,6 +239,8 @@ TEST_F(MiniGame, TheTenthSaveEndsTheSeriesWithTheClosingPanel) {
         h->wait(1.0f);
         EXPECT_NEAR(at("banner2").x, -0.2f, 1e-4);
         EXPECT_NEAR(at("banner").x, 10.8f, 1e-4);  // the opening panel stays away
+        EXPECT_EQ(obj("s").label().text, "10") << "the counters behind it read the series";
+        EXPECT_EQ(obj("k").label().text, "4");
         h->tap(c.button);
         h->frames(1);
         EXPECT_EQ(e().sceneIndex(), c.scene);

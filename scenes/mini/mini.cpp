@@ -45,6 +45,7 @@ void mini::start() {
     if (gm.save >= kSeries) {
         slide(find("banner2"), kIn, object());
         gm.m = 0;
+        showCounts();  // the score stays readable behind the closing panel
     } else if (gm.tryy != 0) {
         again();
         gm.m = 0;
