@@ -45,7 +45,17 @@ constexpr double kMaxSeconds = 1e6;
 // The terminal through stdio: iostreams would bring their locale machinery
 // into the web build, a large share of its code.
 void out(const std::string& s) { std::fputs(s.c_str(), stdout); }
-void err(const std::string& s) { std::fputs(s.c_str(), stderr); }
+#ifdef TH_HAVE_WEB
+// A family sees no terminal: the page shows the last line written there when
+// the game cannot start.
+std::string gLastErr;
+#endif
+void err(const std::string& s) {
+    std::fputs(s.c_str(), stderr);
+#ifdef TH_HAVE_WEB
+    gLastErr = s;
+#endif
+}
 // A number as a stream prints one by default (six significant digits).
 std::string printed(double v) {
     char buf[32];
@@ -564,14 +574,11 @@ int pageMode(const Options& o) {
         po.closeAdverts = true;
         before = [player] { player->beforeFrame(); };
     }
-    th::web::runPage(*engine, po, before);
-    return kOk;
+    return th::web::runPage(*engine, po, before) ? kOk : kBadData;
 }
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     Options o;
     if (auto code = parseOptions(o, Args({argv + 1, argv + argc}))) return *code;
 #ifdef TH_HAVE_WEB
@@ -590,4 +597,19 @@ int main(int argc, char** argv) {
     if (o.check) return checkScenesMode(o, reg);
     if (o.headless || !o.screenshotDir.empty()) return headlessMode(o, reg);
     return windowMode(o, reg);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef TH_HAVE_WEB
+    int code = run(argc, argv);
+    if (code != kOk) {
+        while (!gLastErr.empty() && gLastErr.back() == '\n') gLastErr.pop_back();
+        th::web::pageFailed(gLastErr);
+    }
+    return code;
+#else
+    return run(argc, argv);
+#endif
 }

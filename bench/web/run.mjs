@@ -140,8 +140,9 @@ for (const [name, runs] of Object.entries(results)) {
   };
 }
 // The whole game page, as a person loads it (index.html, its code and every file it fetches).
-const game = ["index.html", "page.js", "tinyhands.js", "tinyhands.wasm", "manifest.webmanifest", "icon.svg", "files.json",
-              ...JSON.parse(fs.readFileSync(path.join(webDir, "files.json"), "utf8"))];
+// files.json lists them all with their sizes; the home-screen icons come only to install.
+const listing = JSON.parse(fs.readFileSync(path.join(webDir, "files.json"), "utf8"));
+const game = ["files.json", ...[...listing.page, ...listing.data].map((f) => f.path).filter((f) => !/^icon-\d+\.png$/.test(f))];
 out.game = {codeGzip: gz("tinyhands.js") + gz("tinyhands.wasm"), pageGzip: game.reduce((s, f) => s + gz(f), 0)};
 if (jsonOut) fs.writeFileSync(jsonOut, JSON.stringify(out, null, 1));
 const kb = (b) => (b / 1000).toFixed(1) + " KB";

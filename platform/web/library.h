@@ -14,6 +14,7 @@ void th_page_cursor(int on);
 void th_page_first_frame();
 int th_page_manual();
 void th_page_card(const char* text);
+void th_page_failed(const char* why);
 int th_page_address_size();
 void th_page_address_copy(char* out, int size);
 double th_page_ratio();

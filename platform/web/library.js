@@ -14,6 +14,8 @@
 //   Module.onFirstFrame(), Module.onGoodbye()
 //                        told when the first frame is on the canvas, and when
 //                        the game has ended and drawn its goodbye.
+//   Module.onFailed(why) told when the game cannot start, with the line the
+//                        command line would print (page.js shows it).
 // Shared by both sides:
 //   Module.thAudio       Web Audio's state: {ctx, clips, buffers, voices, made,
 //                        paused, out (the mix's output: fold, limiter, gain)}. page.js makes `ctx` just after the first
@@ -46,6 +48,10 @@ mergeInto(LibraryManager.library, {
   th_page_card: function(text) {
     var note = document.getElementById("loading");
     if (note) note.textContent = UTF8ToString(text);
+  },
+  // The game cannot start: why, in the command line's words.
+  th_page_failed: function(why) {
+    if (Module.onFailed) Module.onFailed(UTF8ToString(why));
   },
   // The device pixel ratio (the canvas has the device's pixels).
   th_page_ratio: function() {

@@ -1,5 +1,6 @@
-# The web page: the game as tinyhands.js + tinyhands.wasm, the page and its
-# offline files, and the game's data as plain files beside them (build/web).
+# The web page: the game as tinyhands.js + tinyhands.wasm, built here
+# (build/web), and staged with the page, its offline worker and the game's
+# data into a folder of its own that holds only what a browser loads (build/site).
 file(GLOB TH_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
 add_library(th_web STATIC ${TH_WEB_SOURCES})
 target_link_libraries(th_web PUBLIC th_platform)
@@ -33,6 +34,13 @@ set(TH_WEB_ATLAS "${CMAKE_SOURCE_DIR}/build/default/atlas" CACHE PATH "The cooke
 # Debian's python3, which has the font subsetter (python3-fonttools); cwebp makes the pages.
 find_program(TH_WEB_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 find_program(TH_CWEBP cwebp REQUIRED)
+# Precompressed copies for servers that send them: .gz always, .br with Debian's brotli.
+find_program(TH_BROTLI brotli)
+set(TH_SITE_DIR "${CMAKE_SOURCE_DIR}/build/site" CACHE PATH "Where the page is staged for a static host")
+set(TH_BROTLI_ARG "")
+if(TH_BROTLI)
+  set(TH_BROTLI_ARG --brotli ${TH_BROTLI})
+endif()
 # The home-screen icons, cooked from the page's SVG icon as the atlas is from the art.
 find_program(TH_RSVG rsvg-convert REQUIRED)
 set(TH_WEB_ICONS "${CMAKE_BINARY_DIR}/icons")
@@ -48,7 +56,8 @@ foreach(size 192 512)
 endforeach()
 add_custom_target(th_page ALL
   COMMAND ${TH_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/platform/web/stage.py --source ${CMAKE_SOURCE_DIR}
-          --atlas ${TH_WEB_ATLAS} --icons ${TH_WEB_ICONS} --out ${CMAKE_BINARY_DIR} --cwebp ${TH_CWEBP}
+          --atlas ${TH_WEB_ATLAS} --icons ${TH_WEB_ICONS} --code ${CMAKE_BINARY_DIR} --out ${TH_SITE_DIR}
+          --cwebp ${TH_CWEBP} ${TH_BROTLI_ARG}
   DEPENDS tinyhands ${TH_WEB_ICON_FILES}
   COMMENT "Staging the page and the game's files"
   VERBATIM)

@@ -304,14 +304,16 @@ std::vector<std::pair<std::string, std::string>> pageAddress() {
     return out;
 }
 
-void runPage(Engine& engine, const PageOptions& opt, std::function<void()> beforeFrame) {
+void pageFailed(const std::string& why) { th_page_failed(why.c_str()); }
+
+bool runPage(Engine& engine, const PageOptions& opt, std::function<void()> beforeFrame) {
     gPage = new Page(engine, opt);  // lives as long as the page
     Page& p = *gPage;
     p.manual = th_page_manual() != 0;
     std::string err;
     if (!p.atlas.load(opt.atlasDir, err, false)) {
         engine.log().error(err);
-        return;
+        return false;
     }
     askForPages(engine, p.atlas);
     EmscriptenWebGLContextAttributes attr;
@@ -326,8 +328,8 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &attr);
     if (ctx <= 0) {
         engine.log().error("webgl: this browser cannot draw the game (no WebGL)");
-        th_page_card(tr("page.no_webgl").c_str());
-        return;
+        th_page_card(tr("page.no_webgl").c_str());  // the page's own card says it
+        return true;
     }
     emscripten_webgl_make_context_current(ctx);
     const std::string& assets = engine.config().assetsDir;
@@ -335,7 +337,7 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     p.painter = std::make_unique<GlPainter>(p.atlas, assets + "/fonts/text-regular.ttf", assets + "/fonts/text-bold.ttf");
     if (!p.painter->ok()) {
         engine.log().error(p.painter->error());
-        return;
+        return false;
     }
     if (!p.painter->error().empty()) engine.log().warn(p.painter->error());
     p.ads.setLogger([&engine](const std::string& s) { engine.log().info(s); });
@@ -364,6 +366,7 @@ void runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     emscripten_set_webglcontextrestored_callback(canvas, nullptr, EM_TRUE, onContextRestored);
     p.last = emscripten_get_now();
     emscripten_request_animation_frame_loop(pageFrame, nullptr);
+    return true;
 }
 
 }  // namespace th::web
@@ -409,6 +412,9 @@ EMSCRIPTEN_KEEPALIVE const char* th_web_pages_held() {
     p->dumpText = p->painter->heldPages();
     return p->dumpText.c_str();
 }
+
+// The build index of the scene on screen (-1 before the game runs).
+EMSCRIPTEN_KEEPALIVE int th_web_scene() { return th::web::gPage ? th::web::gPage->engine.sceneIndex() : -1; }
 
 EMSCRIPTEN_KEEPALIVE int th_web_paused() { return th::web::gPage && th::web::gPage->engine.paused() ? 1 : 0; }
 

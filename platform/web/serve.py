@@ -1,10 +1,16 @@
 #!/usr/bin/env python3
-"""Serves build/web on 127.0.0.1 (any static file server will do; this one
-knows the types a browser insists on for .wasm and the manifest)."""
+"""Serves the site folder (build/site) on 127.0.0.1. Any static file server
+will do; this one knows the types a browser insists on for .wasm and the
+manifest, and sends a file's precompressed copy (.br, .gz beside it) to a
+browser that takes that encoding, as a static host can be set up to do."""
 import argparse
 import functools
 import http.server
+import os
 import sys
+
+# Best first: what the browser accepts picks the first copy that is there.
+ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -18,7 +24,47 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".webp": "image/webp",
     }
 
+    def accepted(self):
+        """The encodings the request's Accept-Encoding takes (q=0 refuses one)."""
+        taken = set()
+        for part in self.headers.get("Accept-Encoding", "").split(","):
+            name, _, params = part.partition(";")
+            key, _, q = params.strip().partition("=")
+            try:
+                refused = key.strip() == "q" and float(q) == 0
+            except ValueError:
+                refused = True
+            if name.strip() and not refused:
+                taken.add(name.strip().lower())
+        return taken
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        self.encoding = None
+        self.varies = False
+        if os.path.isfile(path):
+            taken = self.accepted()
+            for name, suffix in ENCODINGS:
+                if os.path.isfile(path + suffix):
+                    self.varies = True
+                    if self.encoding is None and name in taken:
+                        self.encoding = (name, path + suffix)
+        if self.encoding is None:
+            return super().send_head()
+        # The copy's bytes, with the type of the file it is a copy of.
+        name, copy = self.encoding
+        f = open(copy, "rb")
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", name)
+        self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+        self.end_headers()
+        return f
+
     def end_headers(self):
+        if getattr(self, "varies", False):
+            # Caches between keep one copy per encoding.
+            self.send_header("Vary", "Accept-Encoding")
         # Always the newest build while developing; the service worker keeps the offline copy.
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()

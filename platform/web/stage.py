@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Lays out build/web: the page, its offline files, and the game's data the
-page fetches from its own origin: the scene files, sound recipes and atlas
-index as one bundle (data.json), beside the fonts and the atlas pages.
-files.json lists every file of the game's data.
+"""Lays out the site folder (build/site): only what a browser loads. The
+page, its offline worker, and the game's data from its own origin: the scene
+files, sound recipes, string tables and atlas index as one bundle
+(data.json), beside the fonts and the atlas pages. files.json lists every
+file the page loads with its size and hash; beside the text and code go
+their precompressed copies.
 
 What the page ships is made smaller than the desktop's copy, pixel for pixel
 the same: the atlas pages as lossless WebP (the browser decodes them), and
@@ -10,6 +12,7 @@ the fonts cut to the letters the game writes (renamed, as their licence asks
 of a changed font)."""
 import argparse
 import concurrent.futures
+import gzip
 import hashlib
 import json
 import os
@@ -25,6 +28,14 @@ FONT_FAMILY = "Tiny Hands Text"
 
 
 def copy(src, dst):
+    """Copies unless the same bytes are there already (their copies
+    compressed earlier then stay fresh)."""
+    with open(src, "rb") as f:
+        data = f.read()
+    if os.path.exists(dst):
+        with open(dst, "rb") as f:
+            if f.read() == data:
+                return
     os.makedirs(os.path.dirname(dst), exist_ok=True)
     shutil.copyfile(src, dst)
 
@@ -110,23 +121,113 @@ def chain_order(assets, index):
     return order
 
 
+# What a browser decodes from a Content-Encoding: text and code (pictures are
+# compressed already).
+COMPRESSIBLE = (".html", ".js", ".wasm", ".json", ".webmanifest", ".svg", ".ttf")
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def entry(out, rel):
+    path = os.path.join(out, rel)
+    return {"path": rel, "size": os.path.getsize(path), "sha256": sha256(path)}
+
+
+def precompress(path, brotli):
+    """Beside a file its .gz (and .br with brotli), for a server to send as
+    they are; a copy that saves nothing is not kept."""
+    size = os.path.getsize(path)
+    variants = [(".gz", lambda src, dst: open(dst, "wb").write(gzip.compress(open(src, "rb").read(), 9, mtime=0)))]
+    if brotli:
+        variants.append((".br", lambda src, dst: subprocess.run([brotli, "-q", "11", "-f", "-n", "-o", dst, src], check=True)))
+    for suffix, make in variants:
+        dst = path + suffix
+        if not fresh(path, dst):
+            make(path, dst + ".tmp")
+            os.chmod(dst + ".tmp", 0o644)  # brotli makes its output private
+            os.replace(dst + ".tmp", dst)
+        if os.path.getsize(dst) >= size:
+            os.remove(dst)
+
+
+def seal(out, source, brotli=None):
+    """Writes files.json (every file the page loads, with its size and hash),
+    the service worker stamped with the list's own hash, and the compressed
+    copies. Run again on a folder whose files were changed, it seals them anew."""
+    with open(os.path.join(out, "files.json")) as f:
+        old = json.load(f)
+    listing = {kind: [entry(out, e["path"]) for e in old[kind]] for kind in ("page", "data")}
+    # One file a line, for a person reading it.
+    text = ("{\n" + ",\n".join(f'"{kind}": [\n' + ",\n".join(json.dumps(e) for e in entries) + "\n]"
+                                for kind, entries in listing.items()) + "\n}\n").encode()
+    with open(os.path.join(out, "files.json"), "wb") as f:
+        f.write(text)
+    # The worker changes with any byte of the release, so browsers see a new one.
+    with open(os.path.join(source, "platform", "web", "page", "sw.js")) as f:
+        sw = f.read()
+    sw = sw.replace("@LIST_SIZE@", str(len(text))).replace("@LIST_SHA256@", hashlib.sha256(text).hexdigest())
+    with open(os.path.join(out, "sw.js"), "w") as f:
+        f.write(sw)
+    kept = {"files.json", "sw.js"} | {e["path"] for kind in listing.values() for e in kind}
+    for rel in sorted(kept):
+        if rel.endswith(COMPRESSIBLE):
+            precompress(os.path.join(out, rel), brotli)
+    return kept
+
+
+def prune(out, keep):
+    """Removes what an older build left in the folder, so that it holds
+    exactly this release."""
+    for root, dirs, names in os.walk(out, topdown=False):
+        for name in names:
+            rel = os.path.relpath(os.path.join(root, name), out)
+            base = rel[:-3] if rel.endswith((".gz", ".br")) else rel
+            if rel not in keep and not (base in keep and os.path.exists(os.path.join(out, base))):
+                os.remove(os.path.join(root, name))
+        for name in dirs:
+            if not os.listdir(os.path.join(root, name)):
+                os.rmdir(os.path.join(root, name))
+
+
+def scene_files(assets):
+    """The scenes a player can reach: those of the build table, and the
+    corner's (kept across every scene). Test scenes stay out."""
+    with open(os.path.join(assets, "scenes", "index.json")) as f:
+        table = json.load(f)["scenes"]
+    return ["index.json"] + sorted({"corner.json", *(name for name in table if name)})
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--source", required=True)
-    ap.add_argument("--atlas", required=True)
-    ap.add_argument("--icons", required=True, help="the cooked home-screen icons (PNG)")
+    ap.add_argument("--atlas", help="the cooked atlas")
+    ap.add_argument("--icons", help="the cooked home-screen icons (PNG)")
+    ap.add_argument("--code", help="the folder holding tinyhands.js and tinyhands.wasm")
     ap.add_argument("--out", required=True)
     ap.add_argument("--cwebp", default="cwebp")
+    ap.add_argument("--brotli", default=shutil.which("brotli"), help="brotli, for .br copies beside the .gz ones (found on the path)")
+    ap.add_argument("--fixtures", action="store_true", help="test art too (the benchmark's folder, never the site)")
+    ap.add_argument("--seal", action="store_true", help="only seal --out again after its files were changed")
     a = ap.parse_args()
+    if a.seal:
+        seal(a.out, a.source, a.brotli)
+        return
+    if not (a.atlas and a.icons and a.code):
+        sys.exit("stage: --atlas, --icons and --code are needed")
     if not os.path.exists(os.path.join(a.atlas, "index.json")):
         sys.exit(f"stage: no cooked atlas in {a.atlas} (build the native th_atlas target first: scripts/web does)")
     assets = os.path.join(a.source, "assets")
     data = []  # paths under out/, also where the page puts them in its file system
-    # Scene files, sound recipes and string tables, what the game reads at run
-    # time, go into the bundle (about 15 KB compressed: one request, not thirty).
+    # Scene files (those a player can reach), sound recipes and string
+    # tables, what the game reads at run time, go into the bundle (about 15 KB
+    # compressed: one request, not thirty).
     bundle = {}
+    names = {"scenes": scene_files(assets)}
     for sub in ("scenes", "sounds", "strings"):
-        for name in sorted(os.listdir(os.path.join(assets, sub))):
+        for name in names.get(sub) or sorted(os.listdir(os.path.join(assets, sub))):
             if name.endswith(".json"):
                 with open(os.path.join(assets, sub, name), encoding="utf-8") as f:
                     bundle[f"assets/{sub}/{name}"] = f.read()
@@ -134,30 +235,36 @@ def main():
     for name, (out, style) in FONTS.items():
         subset_font(os.path.join(assets, "fonts", name), os.path.join(a.out, "assets/fonts", out), style)
         data.append(f"assets/fonts/{out}")
-    copy(os.path.join(assets, "fonts", "LICENSE-Andika.txt"), os.path.join(a.out, "assets/fonts/LICENSE-Andika.txt"))
+    # Not loaded by the page, but the fonts' licence travels with them.
+    licence = "assets/fonts/LICENSE-Andika.txt"
+    copy(os.path.join(assets, "fonts", "LICENSE-Andika.txt"), os.path.join(a.out, licence))
 
-    # The atlas: its index names the WebP pages. Test art (the fixture folder)
-    # is staged for the benchmark page but is not one of the game's files.
+    # The atlas: its index names the WebP pages. Test art (a fixture group)
+    # stays out of the site; the benchmark's folder takes it.
     with open(os.path.join(a.atlas, "index.json")) as f:
         index = json.load(f)
+    shipped = [i for i, p in enumerate(index["pages"]) if a.fixtures or not p.get("group", "").startswith("fixture")]
+    renumber = {old: new for new, old in enumerate(shipped)}
+    index["pages"] = [index["pages"][i] for i in shipped]
+    index["sprites"] = {k: dict(s, page=renumber[s["page"]]) for k, s in index["sprites"].items() if s["page"] in renumber}
     os.makedirs(os.path.join(a.out, "atlas"), exist_ok=True)
-    for name in os.listdir(os.path.join(a.out, "atlas")):
-        if name.endswith(".png"):  # left by an older build
-            os.remove(os.path.join(a.out, "atlas", name))
+    bench = []
     jobs = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=min(6, os.cpu_count() or 1)) as pool:
         for page in index["pages"]:
             png = page["file"]
             page["file"] = os.path.splitext(png)[0] + ".webp"
             jobs.append(pool.submit(webp, a.cwebp, os.path.join(a.atlas, png), os.path.join(a.out, "atlas", page["file"])))
-            if not png.startswith("fixture"):
-                data.append(f"atlas/{page['file']}")
+            # The bench's test art is there for its own page to ask for, not one of the game's files.
+            (bench if page.get("group", "").startswith("fixture") else data).append(f"atlas/{page['file']}")
         for j in jobs:
             j.result()
     bundle["atlas/index.json"] = json.dumps(index, separators=(",", ":"))
-    # The bench's peer pages find their sprites in the index on its own.
-    with open(os.path.join(a.out, "atlas/index.json"), "w") as f:
-        f.write(bundle["atlas/index.json"])
+    # The bench's peer pages find their sprites in the index on its own (the
+    # game's page reads it from the bundle, so the site has no copy).
+    if a.fixtures:
+        with open(os.path.join(a.out, "atlas/index.json"), "w") as f:
+            f.write(bundle["atlas/index.json"])
     pages = [f"atlas/{index['pages'][p]['file']}" for p in chain_order(assets, index)]
     # The bundle: the data files' text, the other files main needs (the fonts)
     # and the atlas pages in the order the chain needs them.
@@ -165,34 +272,23 @@ def main():
         json.dump({"files": bundle, "fetch": [d for d in data if d.startswith("assets/")],
                    "pages": [p for p in pages if p in data]}, f, separators=(",", ":"), ensure_ascii=False)
     data.insert(0, "data.json")
-    for old in ("assets/scenes", "assets/sounds", "assets/strings"):  # plain files of an older build
-        old = os.path.join(a.out, old)
-        if os.path.isdir(old):
-            shutil.rmtree(old)
-        elif os.path.exists(old):
-            os.remove(old)
 
+    # The page itself: its own files, the home-screen icons and the code.
     page_dir = os.path.join(a.source, "platform", "web", "page")
-    page = sorted(os.listdir(page_dir))
+    page = [n for n in sorted(os.listdir(page_dir)) if n != "sw.js"]
     for name in page:
         copy(os.path.join(page_dir, name), os.path.join(a.out, name))
     icons = sorted(n for n in os.listdir(a.icons) if n.endswith(".png"))
     for name in icons:
         copy(os.path.join(a.icons, name), os.path.join(a.out, name))
-    page += icons
+    for name in ("tinyhands.js", "tinyhands.wasm"):
+        copy(os.path.join(a.code, name), os.path.join(a.out, name))
+    page += icons + ["tinyhands.js", "tinyhands.wasm"]
     with open(os.path.join(a.out, "files.json"), "w") as f:
-        json.dump(data, f, indent=0)
-    # Everything the page needs offline; the cache's name changes with any byte.
-    offline = ["./", "files.json", "tinyhands.js", "tinyhands.wasm"] + [p for p in page if p != "sw.js"] + data
-    h = hashlib.sha256()
-    for rel in offline[1:]:
-        with open(os.path.join(a.out, rel), "rb") as f:
-            h.update(rel.encode() + b"\0" + f.read())
-    with open(os.path.join(a.out, "sw.js")) as f:
-        sw = f.read()
-    sw = sw.replace("@VERSION@", h.hexdigest()[:16]).replace("@FILES@", json.dumps(offline))
-    with open(os.path.join(a.out, "sw.js"), "w") as f:
-        f.write(sw)
+        json.dump({"page": [{"path": p} for p in page], "data": [{"path": p} for p in data]}, f)
+    if a.fixtures:
+        bench.append("atlas/index.json")
+    prune(a.out, seal(a.out, a.source, a.brotli) | {licence, *bench})
 
 
 if __name__ == "__main__":

@@ -24,7 +24,12 @@ struct PageOptions {
 // Runs the game in the page's canvas. Returns at once: the browser calls each
 // frame from then on, so the engine (and what `beforeFrame` uses) must outlive
 // main. `beforeFrame` runs before every engine frame (the autoplay player).
-void runPage(Engine& engine, const PageOptions& options, std::function<void()> beforeFrame = {});
+// False when the game cannot start in this browser (the log has said why).
+bool runPage(Engine& engine, const PageOptions& options, std::function<void()> beforeFrame = {});
+
+// The game did not start: the page shows `why` (the line the command line
+// prints) instead of its loading line, with a way to start from the menu.
+void pageFailed(const std::string& why);
 
 // The page address's parameters, decoded, in order (?mute&time-limit=20:
 // {"mute", ""}, {"time-limit", "20"}), as page.js read them.

@@ -1,4 +1,4 @@
-// The atlas pages the page ships (lossless WebP from platform/web/stage.py)
+// The atlas pages the site ships (lossless WebP from platform/web/stage.py)
 // reach WebGL with the very bytes of the desktop's PNG pages, the colour
 // under transparent pixels too, decoded the way page.js decodes them. The
 // reference is libwebp's own decoder (dwebp): straight RGBA, as the file holds it.
@@ -10,7 +10,7 @@ import path from "node:path";
 import {launch} from "./browser.mjs";
 
 const ROOT = path.resolve(import.meta.dirname, "../..");
-const WEB = process.env.TH_WEB_DIR || path.join(ROOT, "build/web");
+const WEB = process.env.TH_WEB_DIR || path.join(ROOT, "build/site");
 const ATLAS = process.env.TH_ATLAS || path.join(ROOT, "build/default/atlas");
 
 // FNV-1a over the bytes, here and in the page: a changed pixel changes it.
@@ -23,8 +23,11 @@ function fnv(px) {
 test("every atlas page reaches WebGL with the desktop PNG's exact pixels", async () => {
   const bundle = JSON.parse(fs.readFileSync(path.join(WEB, "data.json"), "utf8"));
   const shipped = JSON.parse(bundle.files["atlas/index.json"]).pages;
-  const cooked = JSON.parse(fs.readFileSync(path.join(ATLAS, "index.json"), "utf8")).pages;
-  assert.equal(shipped.length, cooked.length);
+  // The site ships every page of the game's art (test art stays out), each
+  // beside the PNG page it was made from.
+  const all = JSON.parse(fs.readFileSync(path.join(ATLAS, "index.json"), "utf8")).pages;
+  const cooked = shipped.map((p) => all.find((c) => c.file === p.file.replace(/\.webp$/, ".png")));
+  assert.deepEqual(cooked.map((c) => c.file), all.filter((c) => !c.group.startsWith("fixture")).map((c) => c.file));
   const browser = await launch();
   try {
     const page = await browser.newPage();

@@ -1,4 +1,4 @@
-// The game in a real browser: Debian's Chromium, headless, against build/web
+// The game in a real browser: Debian's Chromium, headless, against build/site
 // served on 127.0.0.1. Run by tests/web/run (scripts/test).
 import {test, before, after} from "node:test";
 import assert from "node:assert/strict";
@@ -7,9 +7,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {launch} from "./browser.mjs";
+import {pageLoads} from "./site.mjs";
 
 const ROOT = path.resolve(import.meta.dirname, "../..");
-const WEB = process.env.TH_WEB_DIR || path.join(ROOT, "build/web");
+const WEB = process.env.TH_WEB_DIR || path.join(ROOT, "build/site");
 const GAME = process.env.TH_GAME || path.join(ROOT, "build/default/app/tinyhands");
 const PORTS = process.env.TH_WEB_PORTS || "8141-8149";
 
@@ -289,14 +290,23 @@ test("the page asks only for its own files, stores nothing, installs, and plays 
                             navigator.serviceWorker.ready.then(() => true), null, 20000);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await sleep(1500);  // the worker's own fetches of the offline copy
-    const own = new Set(["/", "/index.html", "/page.js", "/warm.js", "/files.json", "/tinyhands.js", "/tinyhands.wasm", "/sw.js", "/manifest.webmanifest", "/icon.svg", "/icon-192.png", "/icon-512.png",
-                         ...JSON.parse(fs.readFileSync(path.join(WEB, "files.json"), "utf8")).map((f) => "/" + f)]);
+    // Its own files are the site folder's, and it asks for every one of
+    // them (the worker keeps them all for offline).
+    const own = new Set(["/", ...pageLoads(WEB).map((f) => "/" + f)]);
     const foreign = requests.filter((u) => {
       const url = new URL(u);
       return url.origin !== origin || !own.has(url.pathname);
     });
     assert.ok(requests.length > 10, "the network log was seen");
     assert.deepEqual(foreign, []);
+    // What it loaded: the network log, the worker's own script and what the
+    // worker fetched and kept (its first fetches may come before the log sees it).
+    const kept = await page.evaluate(async () => {
+      const cache = await caches.open((await caches.keys())[0]);
+      return [navigator.serviceWorker.controller || (await navigator.serviceWorker.ready).active, ...await cache.keys()].map((r) => r.url || r.scriptURL);
+    });
+    const asked = new Set([...requests, ...kept].map((u) => new URL(u).pathname));
+    assert.deepEqual([...own].filter((f) => !asked.has(f)), []);
     const stored = await page.evaluate(async () => ({
       cookie: document.cookie,
       local: localStorage.length,
@@ -942,6 +952,57 @@ test("Backs in a row: in kiosk mode the page stays; otherwise the second says go
   }
 });
 
+test("an address the game cannot start from shows the command line's words and a way to the menu", async () => {
+  const browser = await launch();
+  try {
+    // What the command line says for the same start, its last line on stderr.
+    const said = (args) => {
+      try {
+        execFileSync(GAME, ["--headless", ...args, "--seconds", "0"], {encoding: "utf8", stdio: ["ignore", "pipe", "pipe"]});
+        return null;
+      } catch (e) {
+        return e.stderr.trim().split("\n").pop();
+      }
+    };
+    const cases = [
+      // [address, the command line's options, the scene it starts in (null: the card)]
+      ["?scene=9", ["--scene", "9"], null],
+      ["?scene=9&ads=off&seed=3", ["--scene", "9"], null],
+      ["?scene=8&ads=off", ["--scene", "8"], 8],
+      // A value the option does not take is a warning, and the menu starts.
+      ["?scene=1001", [], 0],
+      ["?scene=abc", [], 0],
+    ];
+    for (const [query, args, scene] of cases) {
+      const page = await browser.newPage();
+      await page.goto(`${origin}/${query}${query ? "&" : "?"}offline=off&clock=manual`);
+      await until(page, () => performance.getEntriesByName("first-frame").length || window.tinyhandsStopped);
+      if (scene !== null) {
+        assert.equal((await dump(page)).scene, scene, query);
+        await page.close();
+        continue;
+      }
+      const why = said(args);
+      assert.ok(why, `${query}: the command line refuses it too`);
+      const card = await page.evaluate(() => {
+        const note = document.getElementById("loading");
+        return {shown: !note.hidden && note.getBoundingClientRect().height > 0, text: note.querySelector("p").textContent,
+                link: new URL(note.querySelector("a").href).search};
+      });
+      const rest = new URLSearchParams(`${query}&offline=off&clock=manual`);
+      rest.delete("scene");
+      assert.deepEqual(card, {shown: true, text: why, link: "?" + rest}, query);
+      // The way to the menu: the same address without the scene.
+      await Promise.all([page.waitForNavigation(), page.click("#loading a")]);
+      await until(page, () => performance.getEntriesByName("first-frame").length);
+      assert.equal((await dump(page)).scene, 0, `${query}: the menu from the card`);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
 test("every option of the command line works in the address, and a value it does not take is one short warning", async () => {
   const browser = await launch();
   try {
@@ -1013,3 +1074,4 @@ test("the device's voices say a scene's words in the game's language after the f
     await browser.close();
   }
 });
+

@@ -33,6 +33,22 @@
     document.getElementById("loading").textContent = "The game could not load. Try again later.";
     console.error("tinyhands: " + (e && e.message || e));
   }
+  // The game did not start (an address naming no scene, a broken file): the
+  // line the command line would print, and the way to start from the menu.
+  function stopped(why) {
+    const note = document.getElementById("loading");
+    const text = document.createElement("p");
+    text.textContent = why || "The game could not start.";
+    const menu = document.createElement("a");
+    const options = new URLSearchParams(location.search);
+    options.delete("scene");
+    menu.href = location.pathname + (String(options) ? "?" + options : "");
+    menu.textContent = "Start from the menu";
+    note.replaceChildren(text, menu);
+    note.hidden = false;
+    note.classList.add("stopped");
+    window.tinyhandsStopped = why;
+  }
 
   // Atlas pages are not in the file system: each is kept as its file and
   // decoded by the browser (off the main thread, straight alpha, no colour
@@ -138,6 +154,7 @@
       setTimeout(makeAudio, 0);
       if (cfg.art !== false) data.then((bundle) => fetchTheRest(bundle.pages)).then(() => offline());
     },
+    onFailed: stopped,
     // The game has ended (its leaving choice) and drawn its goodbye.
     onGoodbye: () => {
       if (Module.onEnded) Module.onEnded();
@@ -197,8 +214,32 @@
     if (guarded) history.back();
   };
 
-  // The offline copy is made once every file has come (its worker fetches
-  // them all again at once, which would slow the first frame on a slow network).
-  if ("serviceWorker" in navigator && q.get("offline") !== "off")
-    offline = () => navigator.serviceWorker.register("sw.js").catch((e) => console.warn("tinyhands: no offline copy: " + e.message));
+  // The offline copy (sw.js), registered once every file has come (its
+  // worker fetches them all again at once, which would slow the first frame
+  // on a slow network). The worker's script is always fetched past the HTTP
+  // cache, so a new release is seen on the next visit; it installs beside
+  // the running one and waits, and takes over when the page next opens. A
+  // page kept open for long opens again when the game comes back to its main
+  // menu from a scene.
+  if (!("serviceWorker" in navigator) || q.get("offline") === "off") return;
+  const sw = navigator.serviceWorker;
+  let quiet = true, scene = -1;
+  for (const type of ["pointerdown", "touchstart", "keydown"]) addEventListener(type, () => { quiet = false; }, true);
+  // Another page of the game opened and the new release took over: this one
+  // follows if nobody is playing in it.
+  sw.addEventListener("controllerchange", () => quiet && location.reload());
+  offline = () => sw.register("sw.js", {updateViaCache: "none"}).then((reg) => {
+    const look = () => {
+      const now = call("th_web_scene", "number");
+      if (now === 0 && scene > 0) {
+        quiet = true;
+        if (reg.waiting) return location.reload();
+      }
+      if (now !== undefined) scene = now;
+      setTimeout(look, 1000);
+    };
+    // A browser looks for a new release after a navigation too, but in its own time.
+    if (sw.controller) reg.update().catch(() => {});  // offline: nothing to ask
+    look();
+  }, (e) => console.warn("tinyhands: no offline copy: " + e.message));
 })();
