@@ -17,6 +17,7 @@
 #include "corner/settings.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/keep.h"
 #include "platform/harness/harness.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
@@ -78,6 +79,9 @@ struct Options {
     std::vector<double> at;
     std::vector<std::string> checkFiles;
     corner::Settings corner;
+    // The grown-ups' options as given, in order, to lay over what the device remembers.
+    std::vector<std::pair<const corner::Option*, std::string>> cornerGiven;
+    bool noRemember = false;
     std::vector<std::string> addressWarnings;  // the page's address: values no option takes
 };
 
@@ -252,6 +256,8 @@ const std::vector<Option>& optionTable() {
              return true;
          }},
         {"--assets", "DIR", "the assets folder", "a folder", text(&O::assets)},
+        {"--no-remember", "", "keep nothing on this device: not the corner's settings, not today's play time", "",
+         flag(&O::noRemember)},
         {"--language", "CODE", "the language of every text (default: the system's; en, es, ar, ja, ...)",
          "a language code like es", text(&O::language)},
     };
@@ -268,7 +274,9 @@ const std::vector<Option>& allOptions() {
                          [&c](Options& o, Args& a) {
                              const std::string* v = nullptr;
                              if (c.value && !(v = a.value())) return false;
-                             return c.apply(o.corner, v ? *v : std::string());
+                             if (!c.apply(o.corner, v ? *v : std::string())) return false;
+                             o.cornerGiven.emplace_back(&c, v ? *v : std::string());
+                             return true;
                          }});
         return t;
     }();
@@ -467,6 +475,14 @@ int headlessMode(const Options& o, const th::Registry& reg) {
     return kOk;
 }
 
+// The launch's grown-ups' settings: what the device remembers, with the
+// options given laid over it for this run (they are not remembered).
+corner::Settings rememberedUnder(const Options& o, const corner::Remembered& r) {
+    corner::Settings s = r.settings;
+    for (auto& [c, v] : o.cornerGiven) c->apply(s, v);
+    return s;
+}
+
 int windowMode(const Options& o, const th::Registry& reg) {
 #ifdef TH_HAVE_SDL
     th::EngineConfig cfg;
@@ -476,10 +492,13 @@ int windowMode(const Options& o, const th::Registry& reg) {
     cfg.language = languageOf(o);
     th::Engine engine(reg, cfg);
     echoToStderr(engine.log(), true, o.verbose);
-    std::string why;
-    corner::Settings settings = o.corner;
+    std::string why, kept = o.noRemember ? std::string() : th::keptFilePath();
+    std::unique_ptr<th::Keep> keep = kept.empty() ? nullptr : th::fileKeep(kept);
+    corner::Remembered remembered = keep ? corner::recall(*keep, engine.log()) : corner::Remembered{};
+    corner::Settings settings = rememberedUnder(o, remembered);
     settings.voiceByDefault = false;  // the desktop's speech library reads poorly: asked for only
-    if (!corner::install(engine, settings, &why)) return err(why + "\n"), kBadScene;
+    if (!corner::install(engine, settings, &why, std::nullopt, keep.get(), &remembered))
+        return err(why + "\n"), kBadScene;
     if (!engine.loadSceneNow(o.scene)) return kBadScene;  // the log has said why
     th::sdl::WindowOptions wo;
     wo.width = o.width;

@@ -7,6 +7,7 @@
 
 #include "corner/tiles.h"
 #include "platform/engine.h"
+#include "platform/keep.h"
 #include "platform/input/input.h"
 #include "platform/scene_loader.h"
 #include "platform/text/strings.h"
@@ -17,6 +18,8 @@ namespace corner {
 
 namespace {
 
+constexpr double kRememberEvery = 20;  // seconds of play between writes of today's play time
+
 // A number as the gate says it, in the current language's own words.
 const std::string& numberWord(int n) { return th::tr("gate.n" + std::to_string(n)); }
 
@@ -26,7 +29,17 @@ const char* forName(int f) { return f == 0 ? "panel" : f == 1 ? "home" : "url"; 
 
 std::string sceneFile(const std::string& assetsDir) { return assetsDir + "/scenes/corner.json"; }
 
-bool install(th::Engine& e, const Settings& settings, std::string* error, std::optional<uint64_t> gateSeed) {
+Remembered recall(th::Keep& keep, th::Log& log) {
+    Remembered r;
+    std::string why;
+    auto text = keep.read(&why);
+    if (!text && !why.empty()) log.warn("remembered settings not read: " + why);
+    if (text && !readRemembered(*text, r, &why)) log.warn("remembered settings ignored (" + why + "): the defaults instead");
+    return r;
+}
+
+bool install(th::Engine& e, const Settings& settings, std::string* error, std::optional<uint64_t> gateSeed,
+             th::Keep* keep, const Remembered* remembered) {
     auto parsed = th::parseSceneFile(sceneFile(e.config().assetsDir), e.config().assetsDir, e.registry());
     if (auto* err = std::get_if<th::SceneError>(&parsed)) {
         if (error) *error = err->message;
@@ -41,7 +54,7 @@ bool install(th::Engine& e, const Settings& settings, std::string* error, std::o
         if (error) *error = sceneFile(e.config().assetsDir) + ": no object \"corner\" with GrownUps";
         return false;
     }
-    g->configure(settings, gateSeed);
+    g->configure(settings, gateSeed, keep, remembered);
     // The hooks look the corner up each time: a handle, never a pointer.
     e.services().setUrlGate([root, &e](const std::string& url) {
         if (auto* c = root.get<GrownUps>()) return c->askUrl(url);
@@ -75,19 +88,27 @@ void GrownUps::describe(th::ClassBuilder<GrownUps>& c) {
         .method("tile", &GrownUps::tile)
         .method("privacy", &GrownUps::privacy)
         .method("language", &GrownUps::language)
+        .method("forget", &GrownUps::forget)
         .method("closePrivacy", &GrownUps::closePrivacy)
         .method("closePanel", &GrownUps::closePanel);
 }
 
 GrownUps* GrownUps::of(th::Engine& engine) { return engine.tryFind("corner").get<GrownUps>(); }
 
-void GrownUps::configure(const Settings& s, std::optional<uint64_t> gateSeed) {
+void GrownUps::configure(const Settings& s, std::optional<uint64_t> gateSeed, th::Keep* keep,
+                         const Remembered* remembered) {
     settings_ = s;
+    keep_ = keep;
+    settings_.remembering = keep != nullptr;
+    if (remembered) kept_ = *remembered;
     // Never the game's seed: that is the same on every launch. The harness's
     // draws are its own, so the game's are the same with or without the gate.
     fixedQuestions_ = gateSeed.has_value();
     if (gateSeed) rng_.reseed(*gateSeed ^ 0x6a09e667f3bcc909ull);
     limitFrom_ = engine().time();
+    // Today's play so far counts towards the limit: a restart does not start it afresh.
+    if (keep_ && !kept_.day.empty() && kept_.day == keep_->today()) limitFrom_ -= kept_.played;
+    keptAt_ = engine().time();
     if (s.kiosk != engine().services().kiosk()) engine().services().setKiosk(s.kiosk);
     applyVolumes();
     showTiles();
@@ -117,7 +138,9 @@ void GrownUps::update() {
     if (e.loadCount() != seenLoads_) {
         seenLoads_ = e.loadCount();
         breakFrom_ = e.sceneIndex() == breakScene ? e.time() : -1;
+        remember();
     }
+    if (e.time() - keptAt_ >= kRememberEvery) remember();
     th::Obj gate = find("gate"), panel = find("corner_panel"), policy = find("corner_privacy");
     // A second finger on the card: a child's hand, not a grown-up answering.
     if (gate.activeSelf() && e.input().fingersDown() > 1) fail("fingers");
@@ -231,6 +254,7 @@ void GrownUps::pass() {
         case For::Home:
             // From the break a grown-up has said yes: the play time counts afresh.
             if (engine().sceneIndex() == breakScene) limitFrom_ = engine().time();
+            remember();
             loadOwn(menuScene);
             break;
         case For::Url: engine().services().openUrlPassed(url_); break;
@@ -299,7 +323,34 @@ void GrownUps::showTiles() {
 }
 
 void GrownUps::tile(std::string name) {
-    if (const Tile* t = findTile(name)) (this->*t->tap)();
+    const Tile* t = findTile(name);
+    if (!t) return;
+    Settings before = settings_;
+    (this->*t->tap)();
+    // What the grown-up changed is remembered, whatever the tile: field by field.
+    bool changed = false;
+    for (const Field& f : fields())
+        if (std::string now = f.get(settings_); now != f.get(before)) changed = f.set(kept_.settings, now) || changed;
+    if (changed) remember();
+}
+
+void GrownUps::remember() {
+    keptAt_ = engine().time();
+    if (!keep_) return;
+    kept_.day = keep_->today();
+    kept_.played = std::max(0.0, engine().time() - limitFrom_);
+    if (keep_->write(rememberedText(kept_)) || keepFailed_) return;
+    keepFailed_ = true;  // said once; the game plays on with what it has
+    engine().log().warn("the settings could not be remembered on this device");
+}
+
+void GrownUps::forget() {
+    click();
+    if (keep_) keep_->forget();
+    keep_ = nullptr;
+    settings_.remembering = false;
+    kept_ = {};
+    showTiles();
 }
 
 void GrownUps::music() {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "corner/memory.h"
 #include "corner/settings.h"
 #include "platform/behaviour.h"
 #include "platform/random.h"
@@ -25,6 +26,8 @@
 
 namespace th {
 class Engine;
+class Keep;
+class Log;
 }
 
 namespace corner {
@@ -35,8 +38,15 @@ namespace corner {
 // The gate's questions come from the system's randomness, different on every
 // launch, so that no answer can be learnt; only the headless harness and
 // tests give `gateSeed`, which makes them the same on every run.
+// With `keep`, what the panel changes and today's play time are remembered
+// there, and `remembered` is what it held at launch (recall() reads it); the
+// headless harness and --no-remember give none.
 bool install(th::Engine& engine, const Settings& settings, std::string* error,
-             std::optional<uint64_t> gateSeed = std::nullopt);
+             std::optional<uint64_t> gateSeed = std::nullopt, th::Keep* keep = nullptr,
+             const Remembered* remembered = nullptr);
+
+// What `keep` holds; a damaged or foreign text is ignored with one warning.
+Remembered recall(th::Keep& keep, th::Log& log);
 
 std::string sceneFile(const std::string& assetsDir);
 
@@ -82,6 +92,7 @@ public:
     void scanSpeed();
     void turnClock();
     void language();  // the next language of the string tables
+    void forget();    // this device keeps nothing more of the corner, from now on
     void closePrivacy();
     void closePanel();
 
@@ -91,7 +102,8 @@ public:
     int redirect(int index);
 
     const Settings& settings() const { return settings_; }
-    void configure(const Settings& s, std::optional<uint64_t> gateSeed = std::nullopt);
+    void configure(const Settings& s, std::optional<uint64_t> gateSeed = std::nullopt, th::Keep* keep = nullptr,
+                   const Remembered* remembered = nullptr);
     bool gateUp() const;
     bool cardUp() const;  // the gate or the panel: a grown-up's, touched directly
     bool resting() const;  // the gate sleeps: asked, it shows the padlock
@@ -112,8 +124,13 @@ private:
     void placeIcons();
     void click();
     void loadOwn(int index);
+    void remember();  // writes what is kept now, when anything is
 
     Settings settings_;
+    th::Keep* keep_ = nullptr;
+    Remembered kept_;       // what the keep holds: the panel's changes, not the launch's options
+    double keptAt_ = 0;     // game time it was last written
+    bool keepFailed_ = false;
     th::Random rng_;
     bool fixedQuestions_ = false;  // rng_ draws them (a seed was given)
     int wrongs_ = 0;               // wrong answers in a row

@@ -92,9 +92,62 @@ constexpr Option kOptions[] = {
     {"turn-clock", "normal|half|none", "the mini game's turn clock while a switch or tap-to-move is on", turnClock},
 };
 
+template <bool Settings::*M>
+std::string getFlag(const Settings& s) {
+    return s.*M ? "on" : "off";
+}
+template <bool Settings::*M>
+bool setFlag(Settings& s, const std::string& v) {
+    return onOff(s.*M, v);
+}
+template <int Settings::*M, int Lo, int Hi>
+std::string getWhole(const Settings& s) {
+    return std::to_string(s.*M);
+}
+template <int Settings::*M, int Lo, int Hi>
+bool setWhole(Settings& s, const std::string& v) {
+    long n = 0;
+    if (!th::readWhole(v.data(), v.data() + v.size(), n) || n < Lo || n > Hi) return false;
+    s.*M = int(n);
+    return true;
+}
+
+constexpr Field kFields[] = {
+    {"music", getFlag<&Settings::music>, setFlag<&Settings::music>},
+    {"sounds", getFlag<&Settings::sounds>, setFlag<&Settings::sounds>},
+    {"time-limit", getWhole<&Settings::limitMinutes, 0, kMaxLimitMinutes>, setWhole<&Settings::limitMinutes, 0, kMaxLimitMinutes>},
+    {"kiosk", getFlag<&Settings::kiosk>, setFlag<&Settings::kiosk>},
+    {"parental-gate", getFlag<&Settings::gate>, setFlag<&Settings::gate>},
+    {"tap-to-move", getFlag<&Settings::tapToMove>, setFlag<&Settings::tapToMove>},
+    {"switch", getWhole<&Settings::switches, 0, 2>, setWhole<&Settings::switches, 0, 2>},
+    {"scan", getWhole<&Settings::scanSeconds, kMinScan, kMaxScan>, setWhole<&Settings::scanSeconds, kMinScan, kMaxScan>},
+    {"turn-clock",
+     [](const Settings& s) {
+         using C = Settings::TurnClock;
+         return std::string(s.turnClock == C::Half ? "half" : s.turnClock == C::None ? "none" : "normal");
+     },
+     turnClock},
+    {"quiet", getWhole<&Settings::quiet, 0, 2>, setWhole<&Settings::quiet, 0, 2>},
+    {"mono", getFlag<&Settings::mono>, setFlag<&Settings::mono>},
+    {"voice",
+     [](const Settings& s) {
+         using V = Settings::Voice;
+         return std::string(s.voice == V::On ? "on" : s.voice == V::Off ? "off" : "default");
+     },
+     [](Settings& s, const std::string& v) {
+         using V = Settings::Voice;
+         if (v == "on") s.voice = V::On;
+         else if (v == "off") s.voice = V::Off;
+         else if (v == "default") s.voice = V::Default;
+         else return false;
+         return true;
+     }},
+};
+
 }  // namespace
 
 std::span<const Option> options() { return kOptions; }
+std::span<const Field> fields() { return kFields; }
 
 float turnPace(const Settings& s) {
     if (!s.tapToMove && s.switches == 0) return 1;

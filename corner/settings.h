@@ -1,7 +1,7 @@
 #pragma once
 // The grown-ups' settings and the options that set them at launch. One table
-// serves the command line (--mute) and the web page's address (?mute) alike.
-// Nothing here is ever written anywhere: the settings last for one run.
+// serves the command line (--mute) and the web page's address (?mute) alike;
+// another, of fields, is what this device remembers of them (corner/memory.h).
 #include "scenes/layer.h"
 #include <span>
 #include <string>
@@ -28,6 +28,9 @@ struct Settings {
     enum class Voice { Default, On, Off } voice = Voice::Default;
     bool voiceByDefault = true;
     bool voiceOn() const { return voice == Voice::On || (voice == Voice::Default && voiceByDefault); }
+    // This device remembers them (not headless, not with --no-remember, not
+    // after the panel's Forget). Not itself remembered.
+    bool remembering = false;
 };
 
 // How fast the mini game's turn clock runs: 1, 0.5, or 0 (it waits for the child).
@@ -43,6 +46,16 @@ struct Option {
 
 std::span<const Option> options();
 const Option* findOption(std::string_view name);
+
+// A setting as this device remembers it. Every field of Settings that the
+// panel changes has a row (a new field needs one, or it is forgotten at every
+// launch); `set` takes only the values the field may have.
+struct Field {
+    const char* key;  // in the remembered file: "music"
+    std::string (*get)(const Settings&);
+    bool (*set)(Settings&, const std::string&);
+};
+std::span<const Field> fields();
 
 // The limits the panel steps through, in minutes (0: none).
 inline constexpr int kLimitSteps[] = {0, 10, 20, 30};

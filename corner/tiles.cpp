@@ -52,6 +52,8 @@ constexpr Tile kTiles[] = {
      [](const Settings& s) { return onOff("corner.mono", s.mono); }, &GrownUps::mono},
     {"panel_privacy", "corner/privacy", nullptr, [](const Settings&) { return th::tr("corner.privacy"); },
      &GrownUps::privacy},
+    {"panel_forget", "corner/forget", [](const Settings& s) { return s.remembering; },
+     [](const Settings& s) { return th::tr(s.remembering ? "corner.forget" : "corner.forgotten"); }, &GrownUps::forget},
     // Its own name, so that a parent who cannot read the current one finds theirs.
     {"panel_language", "corner/language", nullptr, [](const Settings&) { return th::language().name; },
      &GrownUps::language},

@@ -29,6 +29,7 @@ constexpr Kind kKinds[] = {
     {FileKind::AtlasPage, "an atlas page", 32 * kMiB},
     {FileKind::Font, "a font", 32 * kMiB},
     {FileKind::Strings, "a string table", 1 * kMiB},
+    {FileKind::Kept, "the remembered settings", 64 * kKiB},
 };
 
 const Kind& kindOf(FileKind k) {

@@ -11,7 +11,7 @@
 
 namespace th {
 
-enum class FileKind { Script, Scene, SceneIndex, Recipe, AtlasIndex, AtlasPage, Font, Strings };
+enum class FileKind { Script, Scene, SceneIndex, Recipe, AtlasIndex, AtlasPage, Font, Strings, Kept };
 
 // The most bytes a file of that kind may hold.
 size_t fileLimit(FileKind kind);

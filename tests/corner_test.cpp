@@ -30,6 +30,7 @@
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
+#include "platform/keep.h"
 #include "platform/scene_loader.h"
 #include "platform/text/strings.h"
 #include "tools/monkey/monkey.h"
@@ -741,6 +742,135 @@ TEST(CornerCli, EachSettingByItsFlag) {
         EXPECT_EQ(b.code, 2) << bad << "\n" << b.out;
         EXPECT_NE(b.out.find(" needs "), std::string::npos) << b.out;
     }
+}
+
+// What a device keeps, in memory: its text, and each write and forget.
+struct MemoryKeep : th::Keep {
+    std::optional<std::string> text;
+    std::string day = "2027-01-02";
+    int writes = 0;
+    std::optional<std::string> read(std::string*) override { return text; }
+    bool write(const std::string& t) override {
+        text = t;
+        ++writes;
+        return true;
+    }
+    void forget() override { text.reset(); }
+    std::string today() override { return day; }
+};
+
+class Remembering : public Corner {
+protected:
+    // A launch on this device: what it remembers, with `flags` laid over it.
+    void launchOn(MemoryKeep& keep, void (*flags)(Settings&) = nullptr) {
+        TearDown();
+        th::Harness::Options o;
+        o.scene = -1;
+        start(o);
+        corner::Remembered r = corner::recall(keep, e().log());
+        Settings s = r.settings;
+        if (flags) flags(s);
+        ASSERT_TRUE(corner::install(e(), s, nullptr, 1, &keep, &r));
+        h->load(0);
+        toMenuButtons();
+    }
+    void openPanel() {
+        h->tap("grownups");
+        solve();
+        ASSERT_TRUE(up("corner_panel"));
+    }
+    int warnings() {
+        int n = 0;
+        for (auto& l : e().log().lines()) n += l.text.find("remembered settings") != std::string::npos;
+        return n;
+    }
+};
+
+// What a grown-up changes in the panel is there at the next launch, field by
+// field, whichever tile changed it; an option given at launch lasts that run.
+TEST_F(Remembering, ThePanelsChangesOutlastTheLaunchAndTheLaunchsOptionsDoNot) {
+    MemoryKeep keep;
+    launchOn(keep, [](Settings& s) { s.kiosk = true; });
+    EXPECT_TRUE(corner().settings().remembering);
+    openPanel();
+    h->tap("panel_music");
+    h->tap("panel_limit");
+    h->tap("panel_tapmove");
+    h->tap("panel_close");
+    ASSERT_TRUE(keep.text);
+
+    launchOn(keep);
+    EXPECT_FALSE(corner().settings().music);
+    EXPECT_EQ(corner().settings().limitMinutes, 10);
+    EXPECT_TRUE(corner().settings().tapToMove);
+    EXPECT_FALSE(corner().settings().kiosk) << "the launch's --kiosk was for that run";
+    EXPECT_EQ(e().find("panel_music_label").label().text, "Music off");
+    EXPECT_EQ(warnings(), 0);
+}
+
+// Today's play counts on after a restart, so a restart does not escape the
+// limit; the next day starts afresh, and so does a grown-up's way home.
+TEST_F(Remembering, TodaysPlayTimeOutlastsARestart) {
+    MemoryKeep keep;
+    launchOn(keep, [](Settings& s) { s.limitMinutes = 0; });
+    openPanel();
+    h->tap("panel_limit");  // 10 min, remembered
+    h->tap("panel_close");
+    h->wait(9 * 60);
+    launchOn(keep);
+    EXPECT_FALSE(corner().breakDue());
+    h->wait(70);
+    EXPECT_TRUE(corner().breakDue()) << "nine minutes before the restart, and a minute after";
+    launchOn(keep);
+    EXPECT_TRUE(corner().breakDue()) << "a restart on the break";
+    keep.day = "2027-01-03";
+    launchOn(keep);
+    EXPECT_FALSE(corner().breakDue()) << "a new day";
+}
+
+// A damaged or foreign text is ignored whole, with one warning: every value
+// is range-checked, and nothing of a bad text is taken.
+TEST_F(Remembering, ADamagedOrHostileTextIsIgnoredWithOneWarning) {
+    const char* texts[] = {
+        "garbage",
+        R"({"version": 2, "settings": {"music": "off"}})",
+        R"({"version": 1, "settings": {"music": "off", "time-limit": "99999"}})",
+        R"({"version": 1, "settings": {"music": "off", "scan": 3}})",
+        R"({"version": 1, "settings": {"music": "off", "music": "on"}})",
+        R"({"version": 1, "settings": {"music": "off"}, "played": -5})",
+        R"({"version": 1, "settings": {"music": "off"}, "played": 1e300, "day": "2027-01-02"})",
+        R"({"version": 1, "settings": ["music"]})",
+        R"([1, 2, 3])",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        MemoryKeep keep;
+        keep.text = text;
+        launchOn(keep);
+        EXPECT_TRUE(corner().settings().music) << "nothing of it taken";
+        EXPECT_FALSE(corner().breakDue());
+        EXPECT_EQ(warnings(), 1);
+    }
+}
+
+// Forget empties the keep, and nothing more is written this run.
+TEST_F(Remembering, ForgetKeepsNothingMore) {
+    MemoryKeep keep;
+    launchOn(keep);
+    openPanel();
+    h->tap("panel_music");
+    ASSERT_TRUE(keep.text);
+    EXPECT_EQ(e().find("panel_forget_label").label().text, "Forget settings");
+    h->tap("panel_forget");
+    EXPECT_FALSE(keep.text);
+    EXPECT_EQ(e().find("panel_forget_label").label().text, "Nothing kept");
+    int writes = keep.writes;
+    h->tap("panel_sounds");
+    h->tap("panel_close");
+    h->wait(120);
+    EXPECT_EQ(keep.writes, writes);
+    launchOn(keep);
+    EXPECT_TRUE(corner().settings().music) << "the defaults again";
 }
 
 }  // namespace

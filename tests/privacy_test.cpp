@@ -1,8 +1,10 @@
-// The game writes nothing and opens no connection of its own: a headless
-// autoplay run through the chain leaves HOME and the XDG folders empty, and
-// under strace opens no file for writing and no socket. The window, under a
-// private X server, also starts no process, connects only to the display and
-// the sound server, and shares no memory with other users.
+// The game opens no connection of its own and writes one file only: a
+// headless autoplay run through the chain leaves HOME and the XDG folders
+// empty, and under strace opens no file for writing and no socket. The window,
+// under a private X server, writes only the remembered settings (through a
+// temporary beside them), starts no process, connects only to the display and
+// the sound server, and shares no memory with other users; with --no-remember
+// it writes nothing at all.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -39,10 +41,12 @@ struct PrivateHome {
               " XDG_STATE_HOME=" + (dir / "state").string() + " XDG_RUNTIME_DIR=" + (dir / "runtime").string();
     }
     ~PrivateHome() { fs::remove_all(dir); }
-    void expectEmpty() const {
+    // Nothing in them but folders, and the one file that may be kept.
+    void expectEmpty(const fs::path& kept = {}) const {
         for (auto& entry : fs::recursive_directory_iterator(dir))
-            EXPECT_TRUE(entry.is_directory()) << "written: " << entry.path();
+            EXPECT_TRUE(entry.is_directory() || entry.path() == kept) << "written: " << entry.path();
     }
+    fs::path keptFile() const { return dir / "config" / "tinyhands.json"; }
     fs::path dir;
     std::string vars;
 };
@@ -82,7 +86,7 @@ TEST(Privacy, AWholeRunWritesNothingAndOpensNoSocket) {
 }
 
 #ifdef TH_HAVE_SDL
-TEST(Privacy, TheWindowStartsNothingWritesNothingAndSharesNoMemory) {
+TEST(Privacy, TheWindowStartsNothingWritesOnlyItsSettingsAndSharesNoMemory) {
     Xvfb x;
     if (!x.ok()) GTEST_SKIP() << "no Xvfb (scripts/setup installs it)";
     PrivateHome home("th-privacy-window-home");
@@ -101,11 +105,18 @@ TEST(Privacy, TheWindowStartsNothingWritesNothingAndSharesNoMemory) {
     const std::regex shm(R"(^\d+\s+shmget\(.*IPC_CREAT\|0([0-7]+)\))");
     // The display's socket, and the sound server's where there is one.
     const std::regex allowedPeer(R"(^/tmp/\.X11-unix/X\d+$|/pulse/native$|/pipewire-0$)");
+    const std::string kept = home.keptFile().string(), temp = kept + ".new";
+    int keptWrites = 0;
     for (auto& line : lines) {
         if (std::regex_search(line, m, kWriteOpen)) {
-            EXPECT_EQ(m[3].str().rfind("/dev/", 0), 0u) << "a file written: " << line;
+            bool own = m[3].str() == temp;
+            keptWrites += own;
+            EXPECT_TRUE(own || m[3].str().rfind("/dev/", 0) == 0) << "a file written: " << line;
         }
-        EXPECT_FALSE(std::regex_search(line, changes)) << "a file created or removed: " << line;
+        // The one change: the remembered settings' temporary put in their place.
+        bool keptRename = line.find("rename") != std::string::npos && line.find("\"" + temp + "\"") != std::string::npos &&
+                          line.find("\"" + kept + "\"") != std::string::npos;
+        EXPECT_TRUE(keptRename || !std::regex_search(line, changes)) << "a file created or removed: " << line;
         if (line.find("execve(") != std::string::npos) ++execs;
         if (std::regex_search(line, process)) {
             EXPECT_NE(line.find("CLONE_THREAD"), std::string::npos) << "a process: " << line;
@@ -126,6 +137,14 @@ TEST(Privacy, TheWindowStartsNothingWritesNothingAndSharesNoMemory) {
     EXPECT_EQ(execs, 1) << "the game's own start, and no other program";
     EXPECT_GT(displays, 0) << "strace saw the window";
     EXPECT_GT(segments, 0) << "the frame buffer went through shared memory";
-    home.expectEmpty();
+    EXPECT_GT(keptWrites, 0) << "the settings were remembered";
+    home.expectEmpty(home.keptFile());
+
+    // Asked to keep nothing, it writes nothing.
+    PrivateHome none("th-privacy-window-none");
+    std::string cmd = env + " " + none.vars + " " + TH_TINYHANDS + " --no-remember --frames 60 >/dev/null 2>&1";
+    int rc = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
+    none.expectEmpty();
 }
 #endif
