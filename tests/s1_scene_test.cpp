@@ -71,6 +71,21 @@ TEST_F(TenPieces, PiecesAreNotDraggableWhileTheyComeIn) {
     }
 }
 
+// A piece let go of away from its place goes back with a soft sound; a piece
+// that is placed makes none.
+TEST_F(TenPieces, AMissedDropGoesBackWithASound) {
+    open(1);
+    ASSERT_TRUE(h->waitUntil([&] { return draggable(1); }, 3));
+    Vec2 home = at("i1");
+    h->press(home);
+    h->move({0, 1.5f}, 8);
+    h->release();
+    EXPECT_NEAR(at("i1").x, home.x, 1e-3);
+    EXPECT_EQ(audio.count("home"), 1);
+    place(1);
+    EXPECT_EQ(audio.count("home"), 1) << "no back-home sound for a placement";
+}
+
 TEST_F(TenPieces, PiecesComeInOrderAndTheTenthEndsTheScene) {
     open(1);
     for (int k = 1; k <= 10; ++k) {

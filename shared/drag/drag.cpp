@@ -104,6 +104,9 @@ void SceneDrag::releaseSteps() {
     afterCursor();
     if (restoresSort()) restoreSort();
     putAt(releasePoint());
+    // A drop that missed: the piece goes back with a soft sound, where the
+    // scene has one (a miss is no fault: not every scene gives it).
+    if (th::Obj home = engine().tryFind("home")) home.playSound();
     releaseExtras();
 }
 
