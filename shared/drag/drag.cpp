@@ -106,7 +106,7 @@ void SceneDrag::releaseSteps() {
     putAt(releasePoint());
     // A drop that missed: the piece goes back with a soft sound, where the
     // scene has one (a miss is no fault: not every scene gives it).
-    if (th::Obj home = engine().tryFind("home")) home.playSound();
+    if (th::Obj back = engine().tryFind("backhome")) back.playSound();
     releaseExtras();
 }
 
