@@ -57,6 +57,7 @@ std::map<std::string, double> sox(const std::string& wav, const std::string& eff
 struct TempDir {
     fs::path path;
     explicit TempDir(const std::string& name) : path(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(path);  // a killed run's, of the same pid: its files would be in the way
         fs::create_directories(path);
     }
     ~TempDir() { fs::remove_all(path); }

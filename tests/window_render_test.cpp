@@ -52,6 +52,8 @@ protected:
     static constexpr int W = 1280, H = 720;
     void SetUp() override {
         dir = fs::temp_directory_path() / ("th-render-" + std::to_string(::getpid()));
+        // A run killed before it cleaned up may have left one of this name (pids come round again).
+        fs::remove_all(dir);
         fs::create_directories(dir / "assets");
         th::EngineConfig cfg;
         cfg.assetsDir = withFixtureArt(dir / "assets");
