@@ -6,13 +6,19 @@ namespace effects {
 
 void BlinkEffect::start() { blink(); }
 
+namespace {
+// A spell never shorter than this, so that nothing flashes more than three
+// times a second.
+constexpr float kShortestSpell = 1.0f / 6.0f;
+}  // namespace
+
 // Each round begins hidden, so the sprite is hidden in the frame it starts.
 void BlinkEffect::blink() {
     object().sprite().color = th::kHidden;
-    time = engine().random().range(0.0f, 1.0f);
+    time = engine().random().range(kShortestSpell, 1.0f);
     wait(time, [this] {
         object().sprite().color = th::kShown;
-        time = engine().random().range(0.0f, 1.0f);
+        time = engine().random().range(kShortestSpell, 1.0f);
         wait(time, [this] { blink(); });
     });
 }

@@ -54,7 +54,7 @@ public:
 
 // ---- blinking routines -------------------------------------------------------
 
-// Hidden and shown for random spells of up to a second each.
+// Hidden and shown for random spells of a sixth of a second up to a second each.
 class BlinkEffect : public th::Behaviour {
 public:
     float time = 0;  // the length of the current wait

@@ -60,7 +60,7 @@ TEST_F(Effects, BlinkHidesInItsFirstFrameAndBlinksForItsOwnRandomSpells) {
             t.last = c;
             t.since = e.time();
             t.waited = t.fx->time;
-            EXPECT_GE(t.waited, 0.0f);
+            EXPECT_GE(t.waited, 1.0f / 6);  // never more than three flashes a second
             EXPECT_LE(t.waited, 1.0f);
         }
         if (a.sprite().color != b.sprite().color) ++differing;
@@ -73,9 +73,10 @@ TEST_F(Effects, BlinkHidesInItsFirstFrameAndBlinksForItsOwnRandomSpells) {
             shortest = std::min(shortest, s);
             longest = std::max(longest, s);
         }
-        // Uniform draws from 0 to 1: about half a second on average, short and long ones both.
-        EXPECT_NEAR(sum / double(t.spells.size()), 0.5, 0.2) << t.o.name();
-        EXPECT_LT(shortest, 0.25) << t.o.name();
+        // Uniform draws from a sixth of a second to 1: short and long ones both.
+        EXPECT_NEAR(sum / double(t.spells.size()), 0.58, 0.2) << t.o.name();
+        EXPECT_GE(shortest, 1.0 / 6 - 1e-5) << t.o.name();
+        EXPECT_LT(shortest, 0.4) << t.o.name();
         EXPECT_GT(longest, 0.75) << t.o.name();
     }
     EXPECT_NE(tracks[0].changes, tracks[1].changes);
