@@ -21,3 +21,16 @@ set(TH_WINDOW OFF CACHE BOOL "" FORCE)
 set(TH_BENCH OFF CACHE BOOL "" FORCE)
 # The page writes the game's files into its in-memory file system here.
 set(TH_ASSETS_DIR "/assets")
+
+# HarfBuzz, compiled from Debian's source package (platform/web/harfbuzz-source
+# fetches it; scripts/web runs it), in its smallest form that still shapes
+# every script. Without it the page sets text one letter a glyph (and says so).
+set(TH_HARFBUZZ_SOURCE "${CMAKE_SOURCE_DIR}/build/deps/harfbuzz/src")
+if(EXISTS ${TH_HARFBUZZ_SOURCE}/harfbuzz.cc)
+  add_library(th_harfbuzz STATIC ${TH_HARFBUZZ_SOURCE}/harfbuzz.cc)
+  target_compile_options(th_harfbuzz PRIVATE -Oz -fno-rtti -w)
+  target_compile_definitions(th_harfbuzz PRIVATE HB_TINY)
+  target_include_directories(th_harfbuzz SYSTEM INTERFACE ${TH_HARFBUZZ_SOURCE})
+else()
+  message(WARNING "no HarfBuzz source in ${TH_HARFBUZZ_SOURCE} (platform/web/harfbuzz-source): the page's text is not shaped")
+endif()

@@ -75,11 +75,10 @@ render::Rgba8 toRgba(const Color& c) {
 
 }  // namespace
 
-GlPainter::GlPainter(const render::AtlasIndex& atlas, const std::string& fontRegular, const std::string& fontBold)
-    : atlas_(atlas) {
-    std::string err;
-    if (!regular_.load(fontRegular, err)) error_ = err;
-    if (!bold_.load(fontBold, err)) bold_ = regular_;
+GlPainter::GlPainter(const render::AtlasIndex& atlas, const std::string& fontRegular, const std::string& fontBold,
+                     const std::string& scriptFonts)
+    : atlas_(atlas), fonts_(fontRegular, fontBold, scriptFonts) {
+    if (fonts_.now(false).empty()) error_ = fonts_.error();
     makeGl();
 }
 
@@ -175,18 +174,23 @@ GLuint GlPainter::pageTexture(int page) {
     return 0;
 }
 
-const GlPainter::TextTex* GlPainter::textTexture(const std::string& s, int px, bool bold) {
+const GlPainter::TextTex* GlPainter::textTexture(const std::string& s, int px, bool bold, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     if (s.empty()) return nullptr;
     px = std::clamp(px, 4, 400);
-    auto key = std::make_tuple(s, px, bold);
+    std::string script;
+    auto chain = fonts_.now(bold, &script);
+    if (chain.empty()) return nullptr;
+    auto key = std::make_tuple(s, px, bold, script);
     auto it = texts_.find(key);
     if (it != texts_.end()) {
         it->second.used = true;
+        if (tooLarge) *tooLarge = it->second.tooLarge;
         return it->second.tex ? &it->second : nullptr;
     }
     TextTex t;
     render::TextBitmap bm;
-    if ((bold ? bold_ : regular_).render(s, px, bm, &t.tooLarge)) {
+    if (render::renderText(chain, s, px, bm, &t.tooLarge)) {
         std::vector<unsigned char> rgba(size_t(bm.w) * size_t(bm.h) * 4, 255);
         for (size_t i = 0; i < bm.alpha.size(); ++i) rgba[4 * i + 3] = bm.alpha[i];
         t.tex = makeTexture(bm.w, bm.h, rgba.data());
@@ -194,6 +198,7 @@ const GlPainter::TextTex* GlPainter::textTexture(const std::string& s, int px, b
         t.h = bm.h;
     }
     auto& slot = texts_[key] = t;
+    if (tooLarge) *tooLarge = slot.tooLarge;
     return slot.tex ? &slot : nullptr;
 }
 
@@ -218,11 +223,9 @@ void GlPainter::artQuad(int page, const Affine& m, float x0, float y0, float x1,
 }
 
 bool GlPainter::label(const std::string& s, int px, float k, const Affine& m, Color c) {
-    const TextTex* t = textTexture(s, px, false);
-    if (!t) {
-        auto it = texts_.find(std::make_tuple(s, std::clamp(px, 4, 400), false));
-        return it == texts_.end() || !it->second.tooLarge;
-    }
+    bool tooLarge = false;
+    const TextTex* t = textTexture(s, px, false, &tooLarge);
+    if (!t) return !tooLarge;
     float hw = float(t->w) * k / 2, hh = float(t->h) * k / 2;
     const render::Viewport& v = *view_;
     Vec2 p[4] = {v.toScreen(m.apply({-hw, -hh})), v.toScreen(m.apply({hw, -hh})), v.toScreen(m.apply({hw, hh})),

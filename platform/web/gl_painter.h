@@ -28,7 +28,8 @@ void askForPages(Engine& e, const render::AtlasIndex& atlas);
 
 class GlPainter : render::SceneSink, public render::Overlay {
 public:
-    GlPainter(const render::AtlasIndex& atlas, const std::string& fontRegular, const std::string& fontBold);
+    GlPainter(const render::AtlasIndex& atlas, const std::string& fontRegular, const std::string& fontBold,
+              const std::string& scriptFonts);
     ~GlPainter() override;
     bool ok() const { return program_ != 0; }
     const std::string& error() const { return error_; }
@@ -67,16 +68,16 @@ private:
     void freeUnneeded(Engine& e);
     void useTexture(GLuint tex);
     GLuint pageTexture(int page);
-    const TextTex* textTexture(const std::string& s, int px, bool bold);
+    const TextTex* textTexture(const std::string& s, int px, bool bold, bool* tooLarge = nullptr);
 
     const render::AtlasIndex& atlas_;
-    render::FontFile regular_, bold_;
+    render::GameFonts fonts_;
     render::SceneDraw scene_;
     Engine* engine_ = nullptr;
     const render::Viewport* view_ = nullptr;
     std::vector<GLuint> pages_;
     std::set<int> failedPages_;
-    std::map<std::tuple<std::string, int, bool>, TextTex> texts_;
+    std::map<std::tuple<std::string, int, bool, std::string>, TextTex> texts_;  // text, px, bold, script font
     GLuint white_ = 0, program_ = 0, buffer_ = 0;
     GLint uTarget_ = -1;
     int targetW_ = 1, targetH_ = 1;

@@ -334,7 +334,8 @@ bool runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     emscripten_webgl_make_context_current(ctx);
     const std::string& assets = engine.config().assetsDir;
     // The page's fonts: the desktop's, cut to the letters the game writes.
-    p.painter = std::make_unique<GlPainter>(p.atlas, assets + "/fonts/text-regular.ttf", assets + "/fonts/text-bold.ttf");
+    p.painter = std::make_unique<GlPainter>(p.atlas, assets + "/fonts/text-regular.ttf", assets + "/fonts/text-bold.ttf",
+                                            assets + "/fonts");
     if (!p.painter->ok()) {
         engine.log().error(p.painter->error());
         return false;

@@ -20,8 +20,11 @@ import shutil
 import subprocess
 import sys
 
-# What the game writes is ASCII; Latin-1, the usual quotes and dashes, the
-# ellipsis and the replacement character (shown for broken text) come along.
+# What the game writes is ASCII and the letters of the string tables that
+# Andika draws (the Latin and Cyrillic ones); Latin-1, the usual quotes and
+# dashes, the ellipsis and the replacement character (shown for broken text)
+# come along. The other scripts' fonts are cut by the native build
+# (tools/fontcut), beside the atlas.
 FONT_TEXT = "U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201D,U+2026,U+FFFD"
 FONTS = {"Andika-Regular.ttf": ("text-regular.ttf", "Regular"), "Andika-Bold.ttf": ("text-bold.ttf", "Bold")}
 FONT_FAMILY = "Tiny Hands Text"
@@ -40,9 +43,10 @@ def copy(src, dst):
     shutil.copyfile(src, dst)
 
 
-def fresh(src, dst):
-    """Made already, from this source by this script."""
-    return os.path.exists(dst) and os.path.getmtime(dst) >= max(os.path.getmtime(src), os.path.getmtime(__file__))
+def fresh(src, dst, *more):
+    """Made already, from this source (and these files) by this script."""
+    newest = max([os.path.getmtime(src), os.path.getmtime(__file__)] + [os.path.getmtime(m) for m in more])
+    return os.path.exists(dst) and os.path.getmtime(dst) >= newest
 
 
 def webp(cwebp, src, dst):
@@ -55,8 +59,19 @@ def webp(cwebp, src, dst):
     os.replace(tmp, dst)
 
 
-def subset_font(src, dst, style):
-    if fresh(src, dst):
+def table_letters(strings, languages):
+    """Every letter of every table (the game's font draws those it has, in
+    any language), and the tables read."""
+    letters, files = set(), [os.path.join(strings, "languages.json")]
+    for lang in languages:
+        files.append(os.path.join(strings, lang["code"] + ".json"))
+        with open(files[-1], encoding="utf-8") as f:
+            letters.update(ord(c) for c in "".join(json.load(f).values()) if c != "\n")
+    return letters, files
+
+
+def subset_font(src, dst, style, letters, tables):
+    if fresh(src, dst, *tables):
         return
     import logging
     from fontTools import subset
@@ -69,7 +84,7 @@ def subset_font(src, dst, style):
     opt.notdef_outline = True
     font = TTFont(src)
     sub = subset.Subsetter(opt)
-    sub.populate(unicodes=subset.parse_unicodes(FONT_TEXT))
+    sub.populate(unicodes=sorted(set(subset.parse_unicodes(FONT_TEXT)) | letters))
     sub.subset(font)
     names = {1: FONT_FAMILY, 2: style, 3: f"{FONT_FAMILY} {style} (web subset of Andika)",
              4: f"{FONT_FAMILY} {style}", 6: FONT_FAMILY.replace(" ", "") + "-" + style,
@@ -232,12 +247,27 @@ def main():
                 with open(os.path.join(assets, sub, name), encoding="utf-8") as f:
                     bundle[f"assets/{sub}/{name}"] = f.read()
     os.makedirs(os.path.join(a.out, "assets/fonts"), exist_ok=True)
+    with open(os.path.join(assets, "strings", "languages.json"), encoding="utf-8") as f:
+        table_list = json.load(f)["languages"]
+    letters, tables = table_letters(os.path.join(assets, "strings"), table_list)
     for name, (out, style) in FONTS.items():
-        subset_font(os.path.join(assets, "fonts", name), os.path.join(a.out, "assets/fonts", out), style)
+        subset_font(os.path.join(assets, "fonts", name), os.path.join(a.out, "assets/fonts", out), style, letters, tables)
         data.append(f"assets/fonts/{out}")
-    # Not loaded by the page, but the fonts' licence travels with them.
+    # Not loaded by the page, but the fonts' licences travel with them.
     licence = "assets/fonts/LICENSE-Andika.txt"
     copy(os.path.join(assets, "fonts", "LICENSE-Andika.txt"), os.path.join(a.out, licence))
+    # The script fonts, cut by the native build: the page fetches only the
+    # current language's (data.json's "languages" names each one's).
+    languages = {}
+    for l in table_list:
+        languages[l["code"]] = f"assets/fonts/{l['font']}.otf" if l.get("font") else ""
+        if l.get("font"):
+            copy(os.path.join(a.atlas, "fonts", l["font"] + ".otf"), os.path.join(a.out, languages[l["code"]]))
+            if languages[l["code"]] not in data:
+                data.append(languages[l["code"]])
+    noto = ["assets/fonts/LICENSE-Noto.txt", "assets/fonts/LICENSE-Noto-CJK.txt"]
+    for lic in noto:
+        copy(os.path.join(a.atlas, "fonts", os.path.basename(lic)), os.path.join(a.out, lic))
 
     # The atlas: its index names the WebP pages. Test art (a fixture group)
     # stays out of the site; the benchmark's folder takes it.
@@ -269,7 +299,8 @@ def main():
     # The bundle: the data files' text, the other files main needs (the fonts)
     # and the atlas pages in the order the chain needs them.
     with open(os.path.join(a.out, "data.json"), "w", encoding="utf-8") as f:
-        json.dump({"files": bundle, "fetch": [d for d in data if d.startswith("assets/")],
+        json.dump({"files": bundle, "fetch": [d for d in data if d.startswith("assets/") and d not in languages.values()],
+                   "languages": languages,
                    "pages": [p for p in pages if p in data]}, f, separators=(",", ":"), ensure_ascii=False)
     data.insert(0, "data.json")
 
@@ -288,7 +319,7 @@ def main():
         json.dump({"page": [{"path": p} for p in page], "data": [{"path": p} for p in data]}, f)
     if a.fixtures:
         bench.append("atlas/index.json")
-    prune(a.out, seal(a.out, a.source, a.brotli) | {licence, *bench})
+    prune(a.out, seal(a.out, a.source, a.brotli) | {licence, *noto, *bench})
 
 
 if __name__ == "__main__":

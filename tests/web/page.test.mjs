@@ -1075,3 +1075,33 @@ test("the device's voices say a scene's words in the game's language after the f
   }
 });
 
+test("?lang and the browser's languages choose the texts; only that language's script font comes before the first frame", async () => {
+  const browser = await launch();
+  try {
+    const fonts = (page) => page.evaluate(() => {
+      const ff = performance.getEntriesByName("first-frame")[0].startTime;
+      return performance.getEntriesByType("resource").filter((e) => /\/assets\/fonts\/.*\.otf$/.test(e.name) && e.startTime < ff)
+        .map((e) => new URL(e.name).pathname);
+    });
+    const title = (d) => find(d, "gate_title").label.text;
+    const ar = JSON.parse(fs.readFileSync(path.join(WEB, "data.json"), "utf8")).files["assets/strings/ar.json"];
+    const {page, problems} = await open(browser, "?lang=ar&ads=off&offline=off");
+    assert.equal(title(await dump(page)), JSON.parse(ar)["gate.title"]);
+    assert.deepEqual(await fonts(page), ["/assets/fonts/arabic.otf"]);
+    assert.deepEqual(problems, []);
+    // No ?lang: the browser's first language with a table (Swedish has none).
+    const ja = await browser.newPage();
+    await ja.evaluateOnNewDocument(() => Object.defineProperty(navigator, "languages", {get: () => ["sv-SE", "ja-JP", "en"]}));
+    await ja.goto(`${origin}/?ads=off&offline=off`);
+    await until(ja, () => performance.getEntriesByName("first-frame").length);
+    assert.match(title(await dump(ja)), /大人/);
+    assert.deepEqual(await fonts(ja), ["/assets/fonts/cjk-jp.otf"]);
+    // A code with no table: English, and one warning.
+    const {page: xx} = await open(browser, "?lang=xx&ads=off&offline=off");
+    const d = await dump(xx);
+    assert.equal(title(d), "For grown-ups: tap the answer");
+    assert.equal(d.log.filter((l) => l.includes("unknown language xx")).length, 1);
+  } finally {
+    await browser.close();
+  }
+});

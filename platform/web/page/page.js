@@ -30,7 +30,7 @@
   }
 
   function failed(e) {
-    document.getElementById("loading").textContent = "The game could not load. Try again later.";
+    document.getElementById("loading").textContent = pageText("page.failed", "The game could not load. Try again later.");
     console.error("tinyhands: " + (e && e.message || e));
   }
   // The game did not start (an address naming no scene, a broken file): the
@@ -101,8 +101,44 @@
   const data = fetch(cfg.root + "data.json").then((r) => {
     if (!r.ok) throw new Error(r.url + ": " + r.status);
     return r.json();
+  }).then((bundle) => {
+    language = pickLanguage(bundle.languages);
+    window.Module.arguments.push("--language", language);  // before main runs: the files come first
+    const loading = document.getElementById("loading");
+    if (!loading.hidden) loading.textContent = pageText("page.loading", loading.textContent, bundle);
+    return bundle;
   });
-  const files = data.then((bundle) => Promise.all(bundle.fetch.map((path) => ({url: cfg.root + path, path: "/" + path})).concat(cfg.extra).map((f) =>
+  // The language: ?lang=CODE or ?language=CODE (the game warns once about one
+  // it has no table for, and speaks English), else the first of the browser's languages with
+  // a table ("es-MX" is "es"), else English. Its script font comes before main;
+  // the other languages' follow after the first frame, for the corner's tile.
+  let language = "en", tables = null;
+  function pickLanguage(languages) {
+    const asked = q.has("lang") ? q.get("lang") : q.get("language");
+    if (asked !== null) return asked;
+    for (const tag of navigator.languages || [navigator.language || ""]) {
+      const code = String(tag).split(/[-_]/)[0].toLowerCase();
+      if (Object.prototype.hasOwnProperty.call(languages, code)) return code;
+    }
+    return "en";
+  }
+  function scriptFont(bundle, code) {
+    const path = Object.prototype.hasOwnProperty.call(bundle.languages, code) ? bundle.languages[code] : "";
+    return path ? [path] : [];
+  }
+  // The page's own lines, from the language's table once the bundle is here.
+  function pageText(key, fallback, bundle) {
+    if (bundle) tables = bundle.files;
+    if (!tables) return fallback;
+    for (const code of [language, "en"]) {
+      const table = tables["assets/strings/" + code + ".json"];
+      if (!table) continue;
+      const text = JSON.parse(table)[key];
+      if (text) return text;
+    }
+    return fallback;
+  }
+  const files = data.then((bundle) => Promise.all(bundle.fetch.concat(scriptFont(bundle, language)).map((path) => ({url: cfg.root + path, path: "/" + path})).concat(cfg.extra).map((f) =>
     fetch(f.url).then((r) => {
       if (!r.ok) throw new Error(f.url + ": " + r.status);
       return r.arrayBuffer();
@@ -153,6 +189,15 @@
       document.getElementById("loading").hidden = true;
       setTimeout(makeAudio, 0);
       if (cfg.art !== false) data.then((bundle) => fetchTheRest(bundle.pages)).then(() => offline());
+      data.then((bundle) => {
+        const mine = scriptFont(bundle, language)[0];
+        for (const path of new Set(Object.values(bundle.languages))) {
+          if (!path || path === mine) continue;
+          fetch(cfg.root + path).then((r) => r.ok ? r.arrayBuffer() : Promise.reject(new Error(path + ": " + r.status)))
+            .then((buf) => Module.FS.writeFile("/" + path, new Uint8Array(buf)))
+            .catch((e) => console.warn("tinyhands: " + e.message));
+        }
+      });
     },
     onFailed: stopped,
     // The game has ended (its leaving choice) and drawn its goodbye.
