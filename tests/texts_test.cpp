@@ -1,6 +1,6 @@
 // Every text of every language, set as the game sets it: each label that is
 // held to a width fits it at its size, and no letter is missing from the fonts
-// the game draws that language with.
+// the game draws that language with. Every language has every key.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -66,6 +66,9 @@ std::vector<std::string> textsOf(const std::string& object, const th::Label& l) 
                 s.switches = v % 3;
                 s.scanSeconds = v == 3 ? corner::kMaxScan : corner::kMinScan + v;
                 s.turnClock = corner::Settings::TurnClock(v % 3);
+                s.quiet = v % 3;
+                s.mono = v % 2;
+                s.voice = v % 2 ? corner::Settings::Voice::On : corner::Settings::Voice::Off;
                 out.push_back(t.text(s));
             }
     return out;
@@ -124,6 +127,18 @@ TEST(Texts, EveryTextOfEveryLanguageHasItsLetters) {
 }  // namespace
 
 namespace {
+
+TEST(Texts, EveryLanguageHasEveryKeyAndNoOther) {
+    auto english = th::textKeys("en");
+    std::set<std::string> want(english.begin(), english.end());
+    for (const th::Language& lang : th::languages()) {
+        auto keys = th::textKeys(lang.code);
+        std::set<std::string> have(keys.begin(), keys.end());
+        for (auto& k : want) EXPECT_TRUE(have.count(k)) << lang.code << " lacks " << k;
+        for (auto& k : have) EXPECT_TRUE(want.count(k)) << lang.code << " has " << k << ", which English lacks";
+        EXPECT_NE(th::tr("language.name"), "") << lang.code;
+    }
+}
 
 // Arabic letters join: the shaped word is narrower than its letters set
 // apart, in their isolated forms; and an Arabic line runs right to left.
