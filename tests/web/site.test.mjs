@@ -14,14 +14,14 @@ import {ROOT, SITE, listFolder, listing, pageLoads} from "./site.mjs";
 const ATLAS = process.env.TH_ATLAS || path.join(ROOT, "build/default/atlas");
 const PORTS = process.env.TH_WEB_PORTS || "8141-8149";
 
-// Not loaded, but the fonts' licence asks to travel with them.
-const LICENCE = "assets/fonts/LICENSE-Andika.txt";
+// Not loaded, but the fonts' licences ask to travel with them (Andika's, Noto's).
+const LICENCE = /^assets\/fonts\/LICENSE-[A-Za-z-]+\.txt$/;
 const COPY = /\.(gz|br)$/;
 
 test("the site folder holds exactly what the page loads, each file as files.json names it", () => {
   const files = listFolder(SITE);
   const loads = pageLoads();
-  assert.deepEqual(files.filter((f) => !COPY.test(f) && f !== LICENCE), loads);
+  assert.deepEqual(files.filter((f) => !COPY.test(f) && !LICENCE.test(f)), loads);
   for (const f of [...listing().page, ...listing().data]) {
     const bytes = fs.readFileSync(path.join(SITE, f.path));
     assert.deepEqual([bytes.length, crypto.createHash("sha256").update(bytes).digest("hex")], [f.size, f.sha256], f.path);
