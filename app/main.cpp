@@ -582,7 +582,11 @@ int pageMode(const Options& o) {
     echoToStderr(engine->log(), true, o.verbose);
     for (const std::string& w : o.addressWarnings) engine->log().warn(w);
     std::string why;
-    if (!corner::install(*engine, o.corner, &why)) return err(why + "\n"), kBadScene;
+    // Kept for the page's whole life, as the engine is.
+    th::Keep* keep = o.noRemember ? nullptr : th::web::pageKeep().release();
+    auto* remembered = new corner::Remembered(keep ? corner::recall(*keep, engine->log()) : corner::Remembered{});
+    corner::Settings settings = rememberedUnder(o, *remembered);
+    if (!corner::install(*engine, settings, &why, std::nullopt, keep, remembered)) return err(why + "\n"), kBadScene;
     if (!engine->loadSceneNow(o.scene)) return kBadScene;  // the log has said why
     th::web::PageOptions po;
     po.adsPreview = o.ads;

@@ -16,6 +16,11 @@ int th_page_manual();
 void th_page_card(const char* text);
 void th_page_failed(const char* why);
 int th_page_address_size();
+// The kept text (local storage): its size in bytes, -1 when none is kept.
+int th_keep_size();
+void th_keep_copy(char* out, int size);
+int th_keep_write(const char* text);
+void th_keep_forget();
 void th_page_address_copy(char* out, int size);
 double th_page_ratio();
 // Web Audio.

@@ -227,4 +227,33 @@ mergeInto(LibraryManager.library, {
   th_page_address_copy: function(out, size) {
     stringToUTF8(Module.thAddress || "", out, size);
   },
+  // The one text the game keeps on this device (the grown-ups' settings and
+  // today's play time): one local storage item, "tinyhands". A browser that
+  // refuses storage (a private window) keeps nothing, and says nothing.
+  th_keep_size: function() {
+    try {
+      var t = window.localStorage.getItem("tinyhands");
+      return t === null ? -1 : lengthBytesUTF8(t);
+    } catch (e) {
+      return -1;
+    }
+  },
+  th_keep_copy: function(out, size) {
+    try {
+      stringToUTF8(window.localStorage.getItem("tinyhands") || "", out, size);
+    } catch (e) {}
+  },
+  th_keep_write: function(text) {
+    try {
+      window.localStorage.setItem("tinyhands", UTF8ToString(text));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+  th_keep_forget: function() {
+    try {
+      window.localStorage.removeItem("tinyhands");
+    } catch (e) {}
+  },
 });

@@ -5,9 +5,12 @@
 #error "platform/web/ is the browser backend: only app/ in the web build includes it"
 #endif
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "../keep.h"
 
 namespace th {
 class Engine;
@@ -26,6 +29,9 @@ struct PageOptions {
 // main. `beforeFrame` runs before every engine frame (the autoplay player).
 // False when the game cannot start in this browser (the log has said why).
 bool runPage(Engine& engine, const PageOptions& options, std::function<void()> beforeFrame = {});
+
+// What the page keeps on this device: one local storage item (platform/keep.h).
+std::unique_ptr<Keep> pageKeep();
 
 // The game did not start: the page shows `why` (the line the command line
 // prints) instead of its loading line, with a way to start from the menu.

@@ -46,6 +46,7 @@ async function open(browser, query, {width = 1280, height = 720, prepare} = {}) 
 }
 
 const dump = (page) => page.evaluate(() => tinyhands.dump());
+const keptItem = (page) => page.evaluate(() => localStorage.getItem("tinyhands"));
 const musicAndSounds = ({music, sounds}) => ({music, sounds});
 const until = (page, fn, arg, timeout = 30000) => page.waitForFunction(fn, {timeout, polling: 100}, arg);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -266,7 +267,7 @@ test("the first frame fetches only the art it draws, the rest follows in the cha
   }
 });
 
-test("the page asks only for its own files, stores nothing, installs, and plays offline once loaded", async () => {
+test("the page asks only for its own files, stores nothing but its one kept item, installs, and plays offline once loaded", async () => {
   const browser = await launch();
   try {
     const requests = [];
@@ -309,7 +310,7 @@ test("the page asks only for its own files, stores nothing, installs, and plays 
     assert.deepEqual([...own].filter((f) => !asked.has(f)), []);
     const stored = await page.evaluate(async () => ({
       cookie: document.cookie,
-      local: localStorage.length,
+      local: Object.keys(localStorage).filter((k) => k !== "tinyhands").length,
       session: sessionStorage.length,
       idb: (await indexedDB.databases()).length,
     }));
@@ -1101,6 +1102,36 @@ test("?lang and the browser's languages choose the texts; only that language's s
     const d = await dump(xx);
     assert.equal(title(d), "For grown-ups: tap the answer");
     assert.equal(d.log.filter((l) => l.includes("unknown language xx")).length, 1);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("the page keeps the corner's settings and today's play in one local storage item; ?no-remember keeps nothing", async () => {
+  const browser = await launch();
+  try {
+    const query = "?offline=off&clock=manual&ads=off";
+    const {page, problems} = await open(browser, query);
+    const old = JSON.stringify({version: 1, settings: {music: "off"}, day: "2000-01-01", played: 0});
+    await page.evaluate((t) => localStorage.setItem("tinyhands", t), old);
+    // Kept: the next launch starts with it, and writes it back with today's play.
+    await page.goto(`${origin}/${query}`);
+    await until(page, () => performance.getEntriesByName("first-frame").length);
+    assert.equal((await dump(page)).volumes.music, 0, "the kept music switch");
+    await page.evaluate(() => tinyhands.advance(25));
+    const kept = JSON.parse(await keptItem(page));
+    assert.equal(kept.version, 1);
+    assert.equal(kept.settings.music, "off");
+    assert.notEqual(kept.day, "2000-01-01", "today's play, not that old day's");
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), ["tinyhands"]);
+    // --no-remember: nothing read, nothing written.
+    await page.evaluate((t) => localStorage.setItem("tinyhands", t), old);
+    await page.goto(`${origin}/${query}&no-remember`);
+    await until(page, () => performance.getEntriesByName("first-frame").length);
+    assert.equal((await dump(page)).volumes.music, 1, "the default, not the kept switch");
+    await page.evaluate(() => tinyhands.advance(25));
+    assert.equal(await keptItem(page), old);
+    assert.deepEqual(problems, []);
   } finally {
     await browser.close();
   }
