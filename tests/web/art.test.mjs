@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import {launch} from "./browser.mjs";
+import {withBrowser} from "./browser.mjs";
 
 const ROOT = path.resolve(import.meta.dirname, "../..");
 const WEB = process.env.TH_WEB_DIR || path.join(ROOT, "build/site");
@@ -28,8 +28,7 @@ test("every atlas page reaches WebGL with the desktop PNG's exact pixels", async
   const all = JSON.parse(fs.readFileSync(path.join(ATLAS, "index.json"), "utf8")).pages;
   const cooked = shipped.map((p) => all.find((c) => c.file === p.file.replace(/\.webp$/, ".png")));
   assert.deepEqual(cooked.map((c) => c.file), all.filter((c) => !c.group.startsWith("fixture")).map((c) => c.file));
-  const browser = await launch();
-  try {
+  await withBrowser(async (browser) => {
     const page = await browser.newPage();
     await page.addScriptTag({content: fnv.toString()});
     for (let i = 0; i < shipped.length; ++i) {
@@ -68,7 +67,5 @@ test("every atlas page reaches WebGL with the desktop PNG's exact pixels", async
       assert.equal(r.webp, want, `${shipped[i].file}: WebGL holds other pixels than the file`);
       assert.equal(r.png, want, `${shipped[i].file}: not the pixels of ${cooked[i].file}`);
     }
-  } finally {
-    await browser.close();
-  }
+  });
 });

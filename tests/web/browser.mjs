@@ -8,6 +8,18 @@ const HOOKS = fs.readFileSync(path.join(import.meta.dirname, "hooks.js"), "utf8"
 
 export const CHROMIUM = process.env.TH_CHROMIUM || "/usr/lib/chromium/chromium";
 
+// A browser for the length of `fn` (given the browser), closed however it ends:
+// withBrowser(fn) or withBrowser(launch's options, fn).
+export async function withBrowser(options, fn) {
+  if (typeof options === "function") [options, fn] = [{}, options];
+  const browser = await launch(options);
+  try {
+    return await fn(browser);
+  } finally {
+    await browser.close();
+  }
+}
+
 export async function launch({width = 1280, height = 720, extra = []} = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "th-chromium-"));
   const args = [
