@@ -138,6 +138,9 @@ void GrownUps::update() {
     if (e.loadCount() != seenLoads_) {
         seenLoads_ = e.loadCount();
         breakFrom_ = e.sceneIndex() == breakScene ? e.time() : -1;
+        if (settings_.calm)
+            for (th::Obj o : e.objects())
+                if (th::Particles* p = o.particles()) p->share = kCalmParticles;
         remember();
     }
     if (e.time() - keptAt_ >= kRememberEvery) remember();
@@ -433,6 +436,17 @@ void GrownUps::mono() {
     settings_.mono = !settings_.mono;
     showTiles();
     applyVolumes();
+}
+
+bool calm(th::Engine& e) {
+    const GrownUps* g = GrownUps::of(e);
+    return g && g->settings().calm;
+}
+
+void GrownUps::calm() {
+    click();
+    settings_.calm = !settings_.calm;
+    showTiles();
 }
 
 void GrownUps::privacy() {

@@ -86,6 +86,7 @@ public:
     void voice();
     void quiet();
     void mono();
+    void calm();  // takes effect from the next scene
     void privacy();
     void tapToMove();
     void switchAccess();
@@ -142,6 +143,12 @@ private:
     uint64_t seenLoads_ = 0;
     uint64_t ownLoadFrame_ = UINT64_MAX;
 };
+
+// Calm motion is on in this launch (and nothing of it without the corner).
+bool calm(th::Engine& e);
+// The part of a celebration's particles that calm motion plays, and how fast
+// its long loops turn.
+inline constexpr float kCalmParticles = 0.5f, kCalmLoops = 0.5f;
 
 // Held for `seconds` with the finger staying on it, calls `method` on `target`
 // once; dots (its children) fill in as the time runs. A tap does nothing.

@@ -64,6 +64,11 @@ constexpr Option kOptions[] = {
          s.mono = true;
          return true;
      }},
+    {"calm", nullptr, "calm motion: steady hints, smaller celebrations, slower loops",
+     [](Settings& s, const std::string&) {
+         s.calm = true;
+         return true;
+     }},
     {"voice", nullptr, "the child-facing words spoken (off by default on the desktop)",
      [](Settings& s, const std::string&) {
          s.voice = Settings::Voice::On;
@@ -129,6 +134,7 @@ constexpr Field kFields[] = {
      turnClock},
     {"quiet", getWhole<&Settings::quiet, 0, 2>, setWhole<&Settings::quiet, 0, 2>},
     {"mono", getFlag<&Settings::mono>, setFlag<&Settings::mono>},
+    {"calm", getFlag<&Settings::calm>, setFlag<&Settings::calm>},
     {"voice",
      [](const Settings& s) {
          using V = Settings::Voice;

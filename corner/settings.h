@@ -23,6 +23,8 @@ struct Settings {
     TurnClock turnClock = TurnClock::Normal;  // the mini game's, while a switch or tap-to-move is on
     int quiet = 0;      // the whole mix turned down: 0 as mixed, 1 quieter, 2 quietest
     bool mono = false;  // both ears hear everything (a child who hears with one)
+    // Calm motion: hints glow steadily, celebrations are smaller, loops turn slowly.
+    bool calm = false;
     // The child-facing words spoken; unless asked, as the platform has it
     // (off where the only voice is a poor one). Silent when muted.
     enum class Voice { Default, On, Off } voice = Voice::Default;

@@ -50,6 +50,8 @@ constexpr Tile kTiles[] = {
      [](const Settings& s) { return th::tr("corner.quiet_" + std::to_string(s.quiet)); }, &GrownUps::quiet},
     {"panel_mono", "corner/mono", [](const Settings& s) { return s.mono; },
      [](const Settings& s) { return onOff("corner.mono", s.mono); }, &GrownUps::mono},
+    {"panel_calm", "corner/calm", [](const Settings& s) { return s.calm; },
+     [](const Settings& s) { return onOff("corner.calm", s.calm); }, &GrownUps::calm},
     {"panel_privacy", "corner/privacy", nullptr, [](const Settings&) { return th::tr("corner.privacy"); },
      &GrownUps::privacy},
     {"panel_forget", "corner/forget", [](const Settings& s) { return s.remembering; },

@@ -1,10 +1,14 @@
 #include "effects/effects.h"
 
+#include "corner/grownups.h"
 #include "platform/engine.h"
 
 namespace effects {
 
-void BlinkEffect::start() { blink(); }
+void BlinkEffect::start() {
+    if (!corner::calm(engine())) return blink();
+    object().sprite().color = th::kShown;  // a steady glow
+}
 
 namespace {
 // A spell never shorter than this, so that nothing flashes more than three

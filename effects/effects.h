@@ -54,7 +54,8 @@ public:
 
 // ---- blinking routines -------------------------------------------------------
 
-// Hidden and shown for random spells of a sixth of a second up to a second each.
+// Hidden and shown for random spells of a sixth of a second up to a second
+// each; shown steadily in calm motion.
 class BlinkEffect : public th::Behaviour {
 public:
     float time = 0;  // the length of the current wait

@@ -1,4 +1,6 @@
 #include "effects/effects.h"
+
+#include "corner/grownups.h"
 #include "platform/engine.h"
 #include "platform/tween/tweens.h"
 
@@ -44,7 +46,7 @@ void LoopRotate::start() {
 
 void Rotation::start() {
     turn(object(), 5);
-    tween(Tw::rotateTo(object()).z(-15000).speed(20).ease(Ease::Linear));
+    tween(Tw::rotateTo(object()).z(-15000).speed(corner::calm(engine()) ? 20 * corner::kCalmLoops : 20).ease(Ease::Linear));
 }
 
 }  // namespace effects

@@ -105,6 +105,8 @@ struct Particles {
     // Below this height (the emitter's own units) a particle is gone: drops
     // end where they land instead of falling through what they land on.
     float floor = -1e30f;
+    // The part of the preset's particles drawn (calm motion plays fewer).
+    float share = 1;
     bool playing = false;
     bool loop = false;
     float duration = 1;

@@ -76,14 +76,15 @@ void EmitterTracker::collect(uint64_t key, const Particles& p, double now, std::
     if (!p.loop) {
         // A burst: everything leaves in the first 50 ms.
         float emitFor = float(std::max(0.0, emitEnd - p.startedAt));
-        for (uint32_t i = 0; i < uint32_t(L->count); ++i) {
+        for (uint32_t i = 0; i < uint32_t(float(L->count) * p.share); ++i) {
             float born = 0.05f * hash01(p.seed, i, 0);
             if (born > emitFor) continue;
             particle(*L, p.seed, i, elapsed - born, p.floor, out);
         }
         return;
     }
-    float rate = L->count;
+    float rate = float(L->count) * p.share;
+    if (rate <= 0) return;
     float until = float(std::min(double(elapsed), emitEnd - p.startedAt));
     long first = std::max(0L, long(std::floor((elapsed - maxLife) * rate)));
     long last = long(std::floor(until * rate));
