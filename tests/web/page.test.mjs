@@ -1032,3 +1032,13 @@ test("the page keeps the corner's settings and today's play in one local storage
   assert.equal(await keptItem(page), old);
   assert.deepEqual(problems, []);
 }));
+
+test("a browser set to reduce motion gets calm motion; otherwise full motion", () => withBrowser(async (browser) => {
+  const calmLabel = async (page) => find(await dump(page), "panel_calm_label").label.text;
+  const reduce = (page) => page.emulateMediaFeatures([{name: "prefers-reduced-motion", value: "reduce"}]);
+  const {page, problems} = await open(browser, "?ads=off&offline=off&no-remember", {prepare: reduce});
+  assert.equal(await calmLabel(page), "Calm motion");
+  assert.deepEqual(problems, []);
+  const {page: full} = await open(browser, "?ads=off&offline=off&no-remember");
+  assert.equal(await calmLabel(full), "Full motion");
+}));

@@ -11,6 +11,8 @@
   // keeps ?fullscreen=off and ?offline=off for itself (the tests' hooks,
   // tests/web/hooks.js, read ?clock=manual).
   const q = new URLSearchParams(location.search);
+  // A browser set to reduce motion gets calm motion, as ?calm asks.
+  if (!q.has("calm") && window.matchMedia && matchMedia("(prefers-reduced-motion: reduce)").matches) q.append("calm", "");
   const canvas = document.getElementById("canvas");
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   canvas.addEventListener("webglcontextlost", (e) => e.preventDefault());
