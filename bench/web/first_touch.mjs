@@ -6,24 +6,14 @@
 // gap from the first frame to the touch and in the 4 s after it, of the
 // touch's own time, and of the first frame (from navigation start).
 //   node bench/web/first_touch.mjs ROUNDS DIR [DIR...]   (e.g. build/web and an older build)
-import {spawn} from "node:child_process";
 import path from "node:path";
 import {launch} from "../../tests/web/browser.mjs";
+import {serve} from "./serve.mjs";
 
 const [roundsArg, ...dirs] = process.argv.slice(2);
 const rounds = Number(roundsArg || 5);
-const ROOT = path.resolve(import.meta.dirname, "../..");
 const touchAt = Number(process.env.FIRST_TOUCH_MS || 2500);
 const ports = (process.env.TH_WEB_PORTS || "8141-8149").split("-").map(Number);
-
-function serve(dir, port) {
-  const server = spawn("python3", [path.join(ROOT, "platform/web/serve.py"), "--dir", dir, "--port", String(port), "--quiet"],
-                       {stdio: ["ignore", "pipe", "inherit"]});
-  return new Promise((resolve, reject) => {
-    server.stdout.once("data", (d) => resolve({server, origin: /(http:\/\/127\.0\.0\.1:\d+)/.exec(String(d))[1]}));
-    server.once("exit", (code) => reject(new Error(`serve ${dir} exited with ${code}`)));
-  });
-}
 
 async function once(origin) {
   const browser = await launch();

@@ -6,24 +6,14 @@
 // second while rubbing, and the game time and wall time the rubbing took (at
 // 60 frames a second the rules make it 161 moving frames, 5.37 s).
 //   node bench/web/rub.mjs RATE DIR [DIR...]   (e.g. build/web and an older build)
-import {spawn} from "node:child_process";
 import path from "node:path";
 import {launch} from "../../tests/web/browser.mjs";
+import {serve} from "./serve.mjs";
 
 const [rateArg, ...dirs] = process.argv.slice(2);
 const rate = Number(rateArg || 6);
-const ROOT = path.resolve(import.meta.dirname, "../..");
 const ports = (process.env.TH_WEB_PORTS || "8141-8149").split("-").map(Number);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function serve(dir, port) {
-  const server = spawn("python3", [path.join(ROOT, "platform/web/serve.py"), "--dir", dir, "--port", String(port), "--quiet"],
-                       {stdio: ["ignore", "pipe", "inherit"]});
-  return new Promise((resolve, reject) => {
-    server.stdout.once("data", (d) => resolve({server, origin: /(http:\/\/127\.0\.0\.1:\d+)/.exec(String(d))[1]}));
-    server.once("exit", (code) => reject(new Error(`serve ${dir} exited with ${code}`)));
-  });
-}
 
 async function rub(origin) {
   const browser = await launch();
