@@ -6,7 +6,6 @@
 // gap from the first frame to the touch and in the 4 s after it, of the
 // touch's own time, and of the first frame (from navigation start).
 //   node bench/web/first_touch.mjs ROUNDS DIR [DIR...]   (e.g. build/web and an older build)
-import path from "node:path";
 import {launch} from "../../tests/web/browser.mjs";
 import {serve} from "./serve.mjs";
 
