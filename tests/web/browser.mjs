@@ -9,14 +9,21 @@ const HOOKS = fs.readFileSync(path.join(import.meta.dirname, "hooks.js"), "utf8"
 export const CHROMIUM = process.env.TH_CHROMIUM || "/usr/lib/chromium/chromium";
 
 // A browser for the length of `fn` (given the browser), closed however it ends:
-// withBrowser(fn) or withBrowser(launch's options, fn).
+// withBrowser(fn) or withBrowser(options, fn), the options launch's and
+// `teardown`, called after the browser closes (however it ends) for what the
+// test set up beside it, such as a host of its own.
 export async function withBrowser(options, fn) {
   if (typeof options === "function") [options, fn] = [{}, options];
-  const browser = await launch(options);
+  const {teardown, ...launchOptions} = options;
   try {
-    return await fn(browser);
+    const browser = await launch(launchOptions);
+    try {
+      return await fn(browser);
+    } finally {
+      await browser.close();
+    }
   } finally {
-    await browser.close();
+    if (teardown) await teardown();
   }
 }
 

@@ -8,7 +8,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import {launch} from "./browser.mjs";
+import {withBrowser} from "./browser.mjs";
 import {ROOT, SITE, listing} from "./site.mjs";
 
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".json": "application/json",
@@ -82,8 +82,7 @@ const notOf = (page, dir) => page.evaluate(async (files) => {
 
 test("a new release under max-age takes over at the next launch, whole, online and offline", async () => {
   const h = await host();
-  const browser = await launch();
-  try {
+  await withBrowser({teardown: () => h.server.close()}, async (browser) => {
     const [a, b] = [release("A"), release("B")];
     h.root = a;
     const page = await browser.newPage();
@@ -117,49 +116,39 @@ test("a new release under max-age takes over at the next launch, whole, online a
     await started(page);
     assert.deepEqual(await runs(page), ["B", "B"]);
     assert.deepEqual(problems, []);
-  } finally {
-    await browser.close();
-    h.server.close();
-  }
+  });
 });
 
 test("a file cut short is never kept: the worker does not install, and the next visit installs it whole", async () => {
-  const h = await host();
-  try {
-    // The code, and the bundle that holds the scene files.
-    for (const file of ["tinyhands.wasm", "data.json"]) {
-      const browser = await launch();
-      try {
-        const page = await browser.newPage();
-        // A first visit without the worker leaves every file in the browser's
-        // cache, so that the worker's own fetch is the next one to reach the host.
-        await visit(page, h.origin + "/" + QUERY + "&offline=off");
-        h.cut[file] = 1;
-        await visit(page, h.origin + "/" + QUERY);
-        // The worker is registered once the page has all its files.
-        for (let i = 0; i < 200 && h.cut[file]; ++i) await new Promise((r) => setTimeout(r, 100));
-        assert.equal(h.cut[file], 0, `${file}: the worker fetched it`);
-        await until(page, () => navigator.serviceWorker.getRegistration().then((r) => !r || !(r.installing || r.waiting || r.active)));
-        assert.deepEqual(await page.evaluate(() => caches.keys()), [], `${file}: nothing kept`);
-        assert.equal((await page.evaluate(() => tinyhands.dump())).scene, 0, "the page plays from the network");
+  // The code, and the bundle that holds the scene files; each with a host and a browser of its own.
+  for (const file of ["tinyhands.wasm", "data.json"]) {
+    const h = await host();
+    await withBrowser({teardown: () => h.server.close()}, async (browser) => {
+      const page = await browser.newPage();
+      // A first visit without the worker leaves every file in the browser's
+      // cache, so that the worker's own fetch is the next one to reach the host.
+      await visit(page, h.origin + "/" + QUERY + "&offline=off");
+      h.cut[file] = 1;
+      await visit(page, h.origin + "/" + QUERY);
+      // The worker is registered once the page has all its files.
+      for (let i = 0; i < 200 && h.cut[file]; ++i) await new Promise((r) => setTimeout(r, 100));
+      assert.equal(h.cut[file], 0, `${file}: the worker fetched it`);
+      await until(page, () => navigator.serviceWorker.getRegistration().then((r) => !r || !(r.installing || r.waiting || r.active)));
+      assert.deepEqual(await page.evaluate(() => caches.keys()), [], `${file}: nothing kept`);
+      assert.equal((await page.evaluate(() => tinyhands.dump())).scene, 0, "the page plays from the network");
 
-        // Mended: the next visit installs, and the copy is whole.
-        await visit(page, h.origin + "/" + QUERY);
-        await page.evaluate(() => navigator.serviceWorker.ready);
-        const kept = await page.evaluate(async (f) => {
-          const c = await caches.open((await caches.keys())[0]);
-          return (await (await c.match(f)).arrayBuffer()).byteLength;
-        }, file);
-        assert.equal(kept, fs.statSync(path.join(SITE, file)).size, file);
-        await page.setOfflineMode(true);
-        await page.reload();
-        await started(page);
-        assert.equal((await page.evaluate(() => tinyhands.dump())).scene, 0, `${file}: offline`);
-      } finally {
-        await browser.close();
-      }
-    }
-  } finally {
-    h.server.close();
+      // Mended: the next visit installs, and the copy is whole.
+      await visit(page, h.origin + "/" + QUERY);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const kept = await page.evaluate(async (f) => {
+        const c = await caches.open((await caches.keys())[0]);
+        return (await (await c.match(f)).arrayBuffer()).byteLength;
+      }, file);
+      assert.equal(kept, fs.statSync(path.join(SITE, file)).size, file);
+      await page.setOfflineMode(true);
+      await page.reload();
+      await started(page);
+      assert.equal((await page.evaluate(() => tinyhands.dump())).scene, 0, `${file}: offline`);
+    });
   }
 });
