@@ -323,6 +323,10 @@ void GrownUps::showTiles() {
         o.sprite().art = std::string(t.art) + (!t.on || t.on(settings_) ? "" : "_off");
         o.child(0).label().text = t.text(settings_);
     }
+    // The note says what this launch really keeps (nothing with --no-remember, after Forget, or headless).
+    th::Label& note = find("panel_note").label();
+    note.key = settings_.remembering ? "corner.note_kept" : "corner.note_none";
+    note.text = th::tr(note.key);
 }
 
 void GrownUps::tile(std::string name) {

@@ -9,8 +9,16 @@ std::string flag(bool b) { return b ? "true" : "false"; }
 
 Services::Services() : ads_(&nullAds_), device_(&nullDevice_) {}
 
-void Services::record(std::string service, std::string op, std::vector<std::pair<std::string, std::string>> args) {
+void Services::record(std::string service, std::string op, std::vector<std::pair<std::string, std::string>> args,
+                      bool fold) {
     ++callCount_;
+    if (fold && !calls_.empty()) {
+        RecordedCall& last = calls_.back();
+        if (last.service == service && last.op == op && last.args == args) {
+            ++last.times;
+            return;
+        }
+    }
     if (calls_.size() >= kMaxCalls) {
         calls_.pop_front();
         ++dropped_;
@@ -88,7 +96,7 @@ void Services::quit() {
     device_->quit();
 }
 void Services::setOrientation(const std::string& o) {
-    record("device", "setOrientation", {{"orientation", o}});
+    record("device", "setOrientation", {{"orientation", o}}, true);
     device_->setOrientation(o);
 }
 void Services::setFullscreen(bool on) {

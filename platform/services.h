@@ -15,6 +15,9 @@ struct RecordedCall {
     std::string service;  // "ads", "device", "cursor"
     std::string op;
     std::vector<std::pair<std::string, std::string>> args;  // name, value as text
+    // A state set again right after itself (the menu sets the orientation every
+    // frame) is counted here rather than filling the record.
+    uint64_t times = 1;
 };
 
 struct AdRequest {
@@ -101,7 +104,9 @@ public:
     bool recordComplete() const { return dropped_ == 0; }
     void clearCalls() { calls_.clear(); }
     // Records a step of the game's own around the calls (the grown-ups' gate).
-    void record(std::string service, std::string op, std::vector<std::pair<std::string, std::string>> args = {});
+    // `fold`: the call sets a state, so a repeat right after it only counts.
+    void record(std::string service, std::string op, std::vector<std::pair<std::string, std::string>> args = {},
+                bool fold = false);
 
 private:
     AdsBackend nullAds_;

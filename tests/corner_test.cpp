@@ -860,10 +860,13 @@ TEST_F(Remembering, ForgetKeepsNothingMore) {
     openPanel();
     h->tap("panel_music");
     ASSERT_TRUE(keep.text);
+    auto note = [&] { return e().find("panel_note").label().text; };
     EXPECT_EQ(e().find("panel_forget_label").label().text, "Forget settings");
+    EXPECT_EQ(note(), "This device remembers these settings and today's play time; Forget keeps nothing more.");
     h->tap("panel_forget");
     EXPECT_FALSE(keep.text);
     EXPECT_EQ(e().find("panel_forget_label").label().text, "Nothing kept");
+    EXPECT_EQ(note(), "This device keeps nothing: these settings end when the game does.") << "the note tells the truth";
     int writes = keep.writes;
     h->tap("panel_sounds");
     h->tap("panel_close");

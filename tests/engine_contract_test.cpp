@@ -177,4 +177,17 @@ TEST(Caps, TheServicesRecordKeepsItsNewest4096CallsAndSaysItIsIncomplete) {
     EXPECT_EQ(url(s.calls().back()), "u4999");
 }
 
+TEST(Caps, TheOrientationSetEveryFrameIsCountedNotRecordedAgain) {
+    th::Services s;
+    s.openUrl("first");
+    for (int i = 0; i < 5000; ++i) s.setOrientation("landscape-left");
+    s.openUrl("first");
+    s.openUrl("first");  // an action twice is two calls
+    ASSERT_EQ(s.calls().size(), 4u);
+    EXPECT_EQ(s.calls()[1].times, 5000u);
+    EXPECT_EQ(s.calls()[3].times, 1u);
+    EXPECT_EQ(s.callCount(), 5003u);
+    EXPECT_TRUE(s.recordComplete());
+}
+
 }  // namespace

@@ -202,6 +202,7 @@ std::string dumpState(Engine& e) {
     for (auto& c : e.services().calls()) {
         json cj{{"service", c.service}, {"op", c.op}};
         for (auto& [k, v] : c.args) cj[k] = v;
+        if (c.times > 1) cj["times"] = c.times;
         calls.push_back(std::move(cj));
     }
     json log = json::array();
