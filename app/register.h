@@ -1,8 +1,5 @@
 #pragma once
-// app/ is the top layer: the build refuses its headers to the layers below.
-#if !defined(TH_LAYER_APP)
-#error "app/ headers are for app/, tests, tools and benchmarks: the game's folders may not include them"
-#endif
+#include "app/layer.h"
 namespace th {
 class Registry;
 }

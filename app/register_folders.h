@@ -1,8 +1,6 @@
 #pragma once
 // app/ composes the game from its folders; the folders do not know this list.
-#if !defined(TH_LAYER_APP)
-#error "app/ headers are for app/, tests, tools and benchmarks: the game's folders may not include them"
-#endif
+#include "app/layer.h"
 namespace th {
 class Registry;
 }
