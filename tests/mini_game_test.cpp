@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/register.h"
 #include "autoplay/player.h"
@@ -32,6 +34,9 @@ struct Start {
 
 class MiniGame : public support::GameTest {
 protected:
+    menutest::FakeAudio audio;
+    ~MiniGame() override { h.reset(); }  // before the sound it uses
+
     // A fresh launch (its own game state), the game state as given, then the
     // mini game's first frame (its start has run).
     void open(Start s = {}, uint64_t seed = 1) {
@@ -39,6 +44,9 @@ protected:
         o.scene = 4;
         o.seed = seed;
         start(o);
+        audio = menutest::FakeAudio{};
+        audio.engine = &h->engine();
+        h->engine().setAudio(&audio);
         auto& gm = GameManager::Instance();
         gm.tryy = s.tryy;
         gm.save = s.save;
@@ -318,6 +326,45 @@ TEST_F(MiniGame, RBoxKeepsTheHoldersColliders) {
         } else {
             ASSERT_TRUE(obj(n).hasCollider());
             EXPECT_TRUE(obj(n).collider()->trigger);
+        }
+    }
+}
+
+// What a child hears in one turn and at its end: a chime for the save, the
+// back-home sound for a drop that missed, soft ticks at 3 and 2 only while the
+// toy still waits, the flare's fizz every turn, and the cheer with the card.
+TEST_F(MiniGame, EachEventOfATurnPlaysItsSound) {
+    enum class Do { Save, Miss, Nothing };
+    struct Case {
+        const char* what;
+        int savedBefore;
+        Do act;
+        std::map<std::string, int> heard;
+    } cases[] = {
+        {"a save", 0, Do::Save, {{"save", 1}, {"home", 0}, {"tick", 0}, {"fizz", 1}, {"cheer3", 0}}},
+        {"a missed drop", 0, Do::Miss, {{"save", 0}, {"home", 1}, {"tick", 2}, {"fizz", 1}, {"cheer3", 0}}},
+        {"an untouched turn", 0, Do::Nothing, {{"save", 0}, {"home", 0}, {"tick", 2}, {"fizz", 1}, {"cheer3", 0}}},
+        {"the tenth save", 9, Do::Save, {{"save", 1}, {"home", 0}, {"tick", 0}, {"fizz", 1}, {"cheer3", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open({.tryy = 1, .save = c.savedBefore});
+        double began = e().time();
+        if (c.act == Do::Save) dragChosenTo(at(freeHolder()));
+        if (c.act == Do::Miss) dragChosenTo({-2.0f, kLane});
+        ASSERT_TRUE(untilReload(6));
+        for (auto& [clip, n] : c.heard) EXPECT_EQ(audio.count(clip), n) << clip;
+        // The ticks come with the counts 3 and 2, the fizz with the flare at 1.
+        std::vector<double> ticks;
+        for (auto& p : audio.plays) {
+            if (p.clip == "tick") ticks.push_back(p.at - began);
+            if (p.clip == "fizz") {
+                EXPECT_NEAR(p.at - began, 5.0, 2 * kFrame);
+            }
+        }
+        if (ticks.size() == 2) {
+            EXPECT_NEAR(ticks[0], 3.8, 2 * kFrame);
+            EXPECT_NEAR(ticks[1], 4.4, 2 * kFrame);
         }
     }
 }

@@ -133,6 +133,7 @@ TEST(Mix, AWholeAutoplayedChainThroughTheMixerNeverReachesFullScale) {
 
     EXPECT_GT(audio.plays["spark"], 0) << "the lamp scene's crackle was part of the run";
     EXPECT_GT(audio.plays["music"], 0);
+    EXPECT_EQ(audio.plays["save"], 10) << "the mini game's ten saves were heard through the mix";
     EXPECT_LT(audio.mixer.peak(), kFullScale);
     EXPECT_LE(audio.mixer.peak(), kCeiling);
     EXPECT_GT(audio.mixer.peak(), kCeiling / 4) << "the run was heard at all";

@@ -112,7 +112,7 @@ TEST(SoundClips, TheClipsTheScenesNameExistAndSoundLikeThemselves) {
                            {"cheer2", 200, 3000}, {"cheer3", 200, 3000},  {"spark", 3000, 12000}, {"water", 200, 3000},
                            {"squeeze", 100, 1500}, {"cut", 3000, 12000},  {"splash", 1500, 9000}, {"music", 150, 2000},
                            {"fish", 100, 1500},   {"shower", 3000, 12000}, {"pour", 500, 5000}, {"fill", 300, 4000},
-                           {"soap", 1500, 9000}};
+                           {"soap", 1500, 9000}, {"save", 300, 3000},   {"tick", 200, 1500},   {"fizz", 1000, 6000}};
     TempDir dir("th-sound-hz");
     for (auto& w : kClips) {
         SCOPED_TRACE(w.clip);

@@ -44,6 +44,7 @@ void mini::start() {
     auto& gm = GameManager::Instance();
     if (gm.save >= kSeries) {
         slide(find("banner2"), kIn, object());
+        find("cheer").playSound();
         gm.m = 0;
         showCounts();  // the score stays readable behind the closing panel
     } else if (gm.tryy != 0) {
@@ -117,12 +118,16 @@ void mini::countdown(float duration) {
     wait(pace > 0 ? duration / pace : duration, [this] {
         --i;
         count.label().text = std::to_string(i);
+        // The last counts tick softly, only while the toy still waits: a child
+        // who has saved it needs no clock.
+        if ((i == 3 || i == 2) && GameManager::Instance().m != 1) find("tick").playSound();
         if (i >= 2) countdown(0.6f);
         if (i == 1) {
             countdown(0.9f);
             Obj flare = find("Flare");
             flare.setLocalPosition(find("bomb").localPosition());
             flare.playParticles();
+            find("fizz").playSound();
         }
         if (i == 0) {
             auto& gm = GameManager::Instance();

@@ -4,7 +4,9 @@
 // volumes, and a count runs from 10 to 0 (the flare at 1). Dragging the item
 // into an empty holder (CollisionScript on the item) saves it; at 0 the score
 // is counted and the scene reloads for the next turn. What lasts from turn to
-// turn is in GameManager: tryy, save, kill, m.
+// turn is in GameManager: tryy, save, kill, m. Sounds: soft ticks at 3 and 2
+// while the item is not yet saved, a fizz with the flare, a cheer with the
+// closing panel (the save and the missed drop sound from the item).
 #include "scenes/layer.h"
 #include "platform/behaviour.h"
 

@@ -17,6 +17,7 @@ void mini_drag::recordHome() {
 void mini_drag::releaseSteps() {
     object().setLocalPosition(Pos);
     showCursor();
+    playSound("backhome");  // a drop that missed goes back, as in the other scenes
 }
 
 }  // namespace game

@@ -15,6 +15,7 @@ void pieceIntoHolder(CollisionScript& script, th::Obj other) {
     self.setLocalPosition({0, 0, 0});
     self.remove<mini_drag>();
     GameManager::Instance().m = 1;
+    script.find("saved").playSound();
 }
 
 }  // namespace game
