@@ -480,6 +480,7 @@ int headlessMode(const Options& o, const th::Registry& reg) {
 corner::Settings rememberedUnder(const Options& o, const corner::Remembered& r) {
     corner::Settings s = r.settings;
     for (auto& [c, v] : o.cornerGiven) c->apply(s, v);
+    if (!o.language.empty()) s.language = o.language;  // as asked, for this run
     return s;
 }
 

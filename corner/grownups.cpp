@@ -110,6 +110,7 @@ void GrownUps::configure(const Settings& s, std::optional<uint64_t> gateSeed, th
     if (keep_ && !kept_.day.empty() && kept_.day == keep_->today()) limitFrom_ -= kept_.played;
     keptAt_ = engine().time();
     if (s.kiosk != engine().services().kiosk()) engine().services().setKiosk(s.kiosk);
+    if (!s.language.empty()) engine().setLanguage(s.language);
     applyVolumes();
     showTiles();
 }
@@ -463,7 +464,8 @@ void GrownUps::language() {
     const auto& all = th::languages();
     size_t at = 0;
     while (at < all.size() && all[at].code != th::language().code) ++at;
-    engine().setLanguage(all[(at + 1) % all.size()].code);
+    settings_.language = all[(at + 1) % all.size()].code;
+    engine().setLanguage(settings_.language);
     showTiles();
 }
 

@@ -1,6 +1,7 @@
 #include "corner/settings.h"
 
 #include "platform/numbers.h"
+#include "platform/text/strings.h"
 
 namespace corner {
 
@@ -147,6 +148,13 @@ constexpr Field kFields[] = {
          else if (v == "default") s.voice = V::Default;
          else return false;
          return true;
+     }},
+    {"language", [](const Settings& s) { return s.language; },
+     [](Settings& s, const std::string& v) {
+         if (v.empty()) return s.language.clear(), true;  // none picked
+         for (const th::Language& l : th::languages())
+             if (v == l.code) return s.language = v, true;
+         return false;
      }},
 };
 

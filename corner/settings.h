@@ -30,6 +30,9 @@ struct Settings {
     enum class Voice { Default, On, Off } voice = Voice::Default;
     bool voiceByDefault = true;
     bool voiceOn() const { return voice == Voice::On || (voice == Voice::Default && voiceByDefault); }
+    // The panel's language (a code of the string tables); empty: the one asked
+    // at launch, else the system's.
+    std::string language;
     // This device remembers them (not headless, not with --no-remember, not
     // after the panel's Forget). Not itself remembered.
     bool remembering = false;

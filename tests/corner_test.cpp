@@ -808,6 +808,30 @@ TEST_F(Remembering, ThePanelsChangesOutlastTheLaunchAndTheLaunchsOptionsDoNot) {
     EXPECT_EQ(warnings(), 0);
 }
 
+// The language a grown-up picks is there at the next launch; one asked for at
+// launch wins for that run, and a code no table has is ignored with a warning.
+TEST_F(Remembering, ThePanelsLanguageOutlastsTheLaunch) {
+    MemoryKeep keep;
+    launchOn(keep);
+    openPanel();
+    h->tap("panel_language");
+    ASSERT_NE(th::language().code, "en");
+    const std::string picked = th::language().code;
+    h->tap("panel_close");
+    th::setLanguage("en");  // as a new process starts
+    launchOn(keep);
+    EXPECT_EQ(th::language().code, picked);
+    launchOn(keep, [](Settings& s) { s.language = "fr"; });
+    EXPECT_EQ(th::language().code, "fr");
+    EXPECT_EQ(warnings(), 0);
+    keep.text = R"({"version": 1, "settings": {"language": "../../etc"}})";
+    th::setLanguage("en");
+    launchOn(keep);
+    EXPECT_EQ(th::language().code, "en");
+    EXPECT_EQ(warnings(), 1);
+    th::setLanguage("en");
+}
+
 // Today's play counts on after a restart, so a restart does not escape the
 // limit; the next day starts afresh, and so does a grown-up's way home.
 TEST_F(Remembering, TodaysPlayTimeOutlastsARestart) {
