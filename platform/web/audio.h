@@ -6,9 +6,7 @@
 // Browsers allow sound only after a gesture, so plays asked for before the
 // first touch wait, and so does a play whose clip is not made yet; when it
 // can, it starts by the rule every backend shares (audio::startsLate).
-#if !defined(TH_LAYER_WEB)
-#error "platform/web/ is the browser backend: only app/ in the web build includes it"
-#endif
+#include "layer.h"
 #include <map>
 #include <string>
 #include <vector>

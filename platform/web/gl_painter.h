@@ -3,9 +3,7 @@
 // one vertex buffer and drawn in runs of one texture, straight-alpha blending
 // as on the desktop, the atlas pages uploaded on first use once the browser
 // has decoded them, text from the shared font rasteriser.
-#if !defined(TH_LAYER_WEB)
-#error "platform/web/ is the browser backend: only app/ in the web build includes it"
-#endif
+#include "layer.h"
 #include <GLES2/gl2.h>
 
 #include <map>

@@ -2,9 +2,7 @@
 // What the wasm calls in the page's JavaScript: the functions of
 // platform/web/library.js (linked with --js-library), where each is
 // written and where the contract with page.js stands.
-#if !defined(TH_LAYER_WEB)
-#error "platform/web/ is the browser backend: only app/ in the web build includes it"
-#endif
+#include "layer.h"
 
 extern "C" {
 // The page and its device services.

@@ -8,7 +8,8 @@
 //                        read once by page.js; the game hands each to the
 //                        command line's option table (app/main.cpp).
 //   Module.manualClock   true: the clock moves only by tinyhands.advance (set by
-//                        the tests' hooks, tests/web/hooks.js, never by page.js).
+//                        the tests' hooks, tests/web/hooks.js, never by page.js;
+//                        read only by the tests' build, tests/web/hooks.cpp).
 //   Module.artPage(path) an atlas page: {bitmap} once the browser has decoded
 //                        it ({} when it could not), else null (and asks for it).
 //   Module.onFirstFrame(), Module.onGoodbye()
@@ -40,7 +41,7 @@ mergeInto(LibraryManager.library, {
   th_page_first_frame: function() {
     if (Module.onFirstFrame) Module.onFirstFrame();
   },
-  // 1 when the clock moves only by tinyhands.advance (tests).
+  // 1 when the clock moves only by tinyhands.advance (the tests' build asks).
   th_page_manual: function() {
     return Module.manualClock ? 1 : 0;
   },

@@ -22,6 +22,18 @@ set(TH_WEB_LINK
 target_link_options(tinyhands PRIVATE ${TH_WEB_LINK})
 set_target_properties(tinyhands PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/library.js)
 
+# The browser tests' build: the same game with the exports their hooks call
+# (tests/web/hooks.cpp), built on request (tests/web/run) and staged into a copy
+# of the site of its own, build/web/test-site; the site never carries it.
+get_target_property(TH_APP_MAIN_SOURCES tinyhands SOURCES)
+add_executable(th-page-tests EXCLUDE_FROM_ALL ${TH_APP_MAIN_SOURCES} ${CMAKE_SOURCE_DIR}/tests/web/hooks.cpp)
+target_link_libraries(th-page-tests PRIVATE th_app th_web)
+target_compile_definitions(th-page-tests PRIVATE TH_HAVE_WEB=1)
+set_target_properties(th-page-tests PROPERTIES OUTPUT_NAME tinyhands SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                      LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/library.js)
+target_link_options(th-page-tests PRIVATE ${TH_WEB_LINK})
+
 # The reference workload on the same backend, for bench/web (built on request).
 add_executable(th-web-bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/web/bench_page.cpp)
 target_link_libraries(th-web-bench PRIVATE th_app th_web)
@@ -60,4 +72,17 @@ add_custom_target(th_page ALL
           --cwebp ${TH_CWEBP} ${TH_BROTLI_ARG}
   DEPENDS tinyhands ${TH_WEB_ICON_FILES}
   COMMENT "Staging the page and the game's files"
+  VERBATIM)
+
+# The tests' copy of the site: the site's files with the tests' build of the
+# code in place of the game's, sealed anew (files.json and the worker name its bytes).
+set(TH_TEST_SITE_DIR "${CMAKE_BINARY_DIR}/test-site")
+add_custom_target(th_test_site
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${TH_TEST_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${TH_SITE_DIR} ${TH_TEST_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/tests/tinyhands.js ${CMAKE_BINARY_DIR}/tests/tinyhands.wasm ${TH_TEST_SITE_DIR}
+  COMMAND ${TH_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/platform/web/stage.py --seal --source ${CMAKE_SOURCE_DIR}
+          --out ${TH_TEST_SITE_DIR} ${TH_BROTLI_ARG}
+  DEPENDS th_page th-page-tests
+  COMMENT "Staging the tests' copy of the page"
   VERBATIM)

@@ -12,7 +12,6 @@
 
 #include "../app_loop.h"
 #include "../engine.h"
-#include "../harness/harness.h"
 #include "../input/input.h"
 #include "../render/ad_previews.h"
 #include "../text/strings.h"
@@ -20,6 +19,7 @@
 #include "speech.h"
 #include "gl_painter.h"
 #include "library.h"
+#include "page_probe.h"
 #include "web_app.h"
 
 namespace th::web {
@@ -64,7 +64,6 @@ struct Page : AppPresenter {
     bool contextLost = false;  // the browser took the WebGL context away (a phone short of memory)
     bool waitingForArt = false;  // the last frame needed a page the browser is still decoding
     bool goodbyeDrawn = false;
-    std::string dumpText;
 
     void layout() {
         double cssW = 0, cssH = 0;
@@ -149,7 +148,7 @@ void Page::frame() {
         return;
     }
     if (manual) {
-        // Tests move the clock themselves (th_web_advance); the page only
+        // The tests move the clock themselves (probe::advance); the page only
         // draws, and makes its sound clips as the loop would.
         if (!audio.started()) audio.start([this](const std::string& s) { engine.log().warn(s); });
         audio.pump();
@@ -309,7 +308,7 @@ void pageFailed(const std::string& why) { th_page_failed(why.c_str()); }
 bool runPage(Engine& engine, const PageOptions& opt, std::function<void()> beforeFrame) {
     gPage = new Page(engine, opt);  // lives as long as the page
     Page& p = *gPage;
-    p.manual = th_page_manual() != 0;
+    p.manual = probe::manualClock && probe::manualClock();
     std::string err;
     if (!p.atlas.load(opt.atlasDir, err, false)) {
         engine.log().error(err);
@@ -372,17 +371,12 @@ bool runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
 
 }  // namespace th::web
 
-// Hooks the page and its tests call.
+// The game's side of the page's own script (page.js): the Back key, leaving,
+// kiosk mode and the scene on screen.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void th_web_back() {
     if (th::web::gPage) th::web::back();
-}
-
-EMSCRIPTEN_KEEPALIVE const char* th_web_dump() {
-    if (!th::web::gPage) return "null";
-    th::web::gPage->dumpText = th::dumpState(th::web::gPage->engine);
-    return th::web::gPage->dumpText.c_str();
 }
 
 // The page leaves (a second Back in a row): the game ends as it does from the
@@ -394,35 +388,28 @@ EMSCRIPTEN_KEEPALIVE void th_web_leave() {
     p->end();
 }
 
-EMSCRIPTEN_KEEPALIVE double th_web_time() { return th::web::gPage ? th::web::gPage->engine.time() : -1; }
-
-// A world point in the canvas's CSS pixels: where a finger would touch it.
-EMSCRIPTEN_KEEPALIVE double th_web_page_x(double x, double y) {
-    auto* p = th::web::gPage;
-    return p ? double(p->view.toScreen({float(x), float(y)}).x) / p->ratio : 0;
-}
-EMSCRIPTEN_KEEPALIVE double th_web_page_y(double x, double y) {
-    auto* p = th::web::gPage;
-    return p ? double(p->view.toScreen({float(x), float(y)}).y) / p->ratio : 0;
-}
-
-// The atlas pages the painter holds as textures, by file, comma-separated.
-EMSCRIPTEN_KEEPALIVE const char* th_web_pages_held() {
-    auto* p = th::web::gPage;
-    if (!p || !p->painter) return "";
-    p->dumpText = p->painter->heldPages();
-    return p->dumpText.c_str();
-}
-
 // The build index of the scene on screen (-1 before the game runs).
 EMSCRIPTEN_KEEPALIVE int th_web_scene() { return th::web::gPage ? th::web::gPage->engine.sceneIndex() : -1; }
 
-EMSCRIPTEN_KEEPALIVE int th_web_paused() { return th::web::gPage && th::web::gPage->engine.paused() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int th_web_kiosk() { return th::web::gPage && th::web::gPage->engine.services().kiosk() ? 1 : 0; }
+}
 
-// With the manual clock (tests), the game moves only here, in the harness's
-// fixed steps, so that the page and the headless harness agree frame for frame.
-EMSCRIPTEN_KEEPALIVE void th_web_advance(double seconds) {
-    auto* p = th::web::gPage;
+namespace th::web::probe {
+
+bool (*manualClock)() = nullptr;
+
+Engine* engine() { return gPage ? &gPage->engine : nullptr; }
+
+CssPoint toCss(Vec2 world) {
+    if (!gPage) return {};
+    Vec2 at = gPage->view.toScreen(world);
+    return {double(at.x) / gPage->ratio, double(at.y) / gPage->ratio};
+}
+
+std::string heldPages() { return gPage && gPage->painter ? gPage->painter->heldPages() : std::string(); }
+
+void advance(double seconds) {
+    auto* p = gPage;
     if (!p) return;
     double until = p->engine.time() + double(float(seconds)) - 1e-6;
     while (p->engine.time() < until && !p->ended) {
@@ -431,11 +418,4 @@ EMSCRIPTEN_KEEPALIVE void th_web_advance(double seconds) {
     }
 }
 
-EMSCRIPTEN_KEEPALIVE int th_web_kiosk() { return th::web::gPage && th::web::gPage->engine.services().kiosk() ? 1 : 0; }
-
-// What the game's store links do with an address (through the grown-ups' gate
-// when it is on): for tests of the addresses the page will open.
-EMSCRIPTEN_KEEPALIVE void th_web_open_url(const char* url) {
-    if (th::web::gPage) th::web::gPage->engine.services().openUrl(url);
-}
-}
+}  // namespace th::web::probe

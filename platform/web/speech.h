@@ -3,9 +3,7 @@
 // voices (tablets carry good ones for their languages). Nothing is said
 // before the first touch, as with sound; a language no voice fits says
 // nothing (and the game hides its speaker icon).
-#if !defined(TH_LAYER_WEB)
-#error "platform/web/ is the browser backend: only app/ in the web build includes it"
-#endif
+#include "layer.h"
 #include "../speech.h"
 #include "audio.h"
 

@@ -1,9 +1,7 @@
 #pragma once
 // The web backend as the app sees them: entry points that take engine types
 // only. Nothing above platform/ includes emscripten's headers.
-#if !defined(TH_LAYER_WEB)
-#error "platform/web/ is the browser backend: only app/ in the web build includes it"
-#endif
+#include "layer.h"
 #include <functional>
 #include <memory>
 #include <string>

@@ -2,8 +2,10 @@
 // the tests open, before the page's own script: they do not ship in the page
 // a family loads. `?clock=manual` stops the game's clock (it then moves only
 // by tinyhands.advance, in the harness's fixed 1/60 s steps), and
-// `window.tinyhands` gives the harness's dump and a few readings; the
-// goodbye sets window.tinyhandsEnded.
+// `window.tinyhands` gives the harness's dump and a few readings (through
+// the exports of the tests' build of the code, tests/web/hooks.cpp); the
+// goodbye sets window.tinyhandsEnded, and a game that cannot start
+// window.tinyhandsStopped (to why).
 (() => {
   const manual = new URLSearchParams(location.search).get("clock") === "manual";
   let module;
@@ -20,6 +22,11 @@
       m.onGoodbye = () => {
         window.tinyhandsEnded = true;
         if (goodbye) goodbye();
+      };
+      const failed = m.onFailed;
+      m.onFailed = (why) => {
+        window.tinyhandsStopped = why || true;
+        if (failed) failed(why);
       };
     },
   });

@@ -9,7 +9,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import {withBrowser} from "./browser.mjs";
-import {ROOT, SITE, listing} from "./site.mjs";
+import {ROOT, TEST_SITE as SITE, listing} from "./site.mjs";
 
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".json": "application/json",
                ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".webp": "image/webp",

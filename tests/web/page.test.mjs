@@ -1,5 +1,6 @@
-// The game in a real browser: Debian's Chromium, headless, against build/site
-// served on 127.0.0.1. Run by tests/web/run (scripts/test).
+// The game in a real browser: Debian's Chromium, headless, against the tests'
+// copy of build/site (build/web/test-site: the tests' build of the code, with
+// the exports their hooks call) served on 127.0.0.1. Run by tests/web/run (scripts/test).
 import {test, before, after} from "node:test";
 import assert from "node:assert/strict";
 import {spawn, execFileSync} from "node:child_process";
@@ -7,10 +8,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {withBrowser} from "./browser.mjs";
-import {pageLoads} from "./site.mjs";
+import {TEST_SITE, pageLoads} from "./site.mjs";
 
 const ROOT = path.resolve(import.meta.dirname, "../..");
-const WEB = process.env.TH_WEB_DIR || path.join(ROOT, "build/site");
+const WEB = TEST_SITE;
 const GAME = process.env.TH_GAME || path.join(ROOT, "build/default/app/tinyhands");
 const PORTS = process.env.TH_WEB_PORTS || "8141-8149";
 

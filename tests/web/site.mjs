@@ -4,6 +4,9 @@ import path from "node:path";
 
 export const ROOT = path.resolve(import.meta.dirname, "../..");
 export const SITE = process.env.TH_WEB_DIR || path.join(ROOT, "build/site");
+// The tests' copy of it: the same files with the tests' build of the code,
+// which has the exports their hooks (hooks.js) call (tests/web/run stages it).
+export const TEST_SITE = process.env.TH_WEB_TEST_DIR || path.join(ROOT, "build/web/test-site");
 
 // Every file under a folder, as paths relative to it.
 export function listFolder(dir) {

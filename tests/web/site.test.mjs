@@ -9,7 +9,7 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import zlib from "node:zlib";
-import {ROOT, SITE, listFolder, listing, pageLoads} from "./site.mjs";
+import {ROOT, SITE, TEST_SITE, listFolder, listing, pageLoads} from "./site.mjs";
 
 const ATLAS = process.env.TH_ATLAS || path.join(ROOT, "build/default/atlas");
 const PORTS = process.env.TH_WEB_PORTS || "8141-8149";
@@ -54,6 +54,29 @@ test("the site's game files are the real scenes', with no test scene or test art
   const cooked = JSON.parse(fs.readFileSync(path.join(ATLAS, "index.json"), "utf8"));
   for (const [key, s] of Object.entries(atlas.sprites))
     assert.equal(atlas.pages[s.page].file, cooked.pages[cooked.sprites[key].page].file.replace(/\.png$/, ".webp"), key);
+});
+
+// The game's own exports by name, as the code's JavaScript hands them to
+// Module (the wasm's are minified), and the names the tests' build adds (tests/web/hooks.cpp).
+const exportsOf = (site) => [...fs.readFileSync(path.join(site, "tinyhands.js"), "utf8").matchAll(/Module\["_(th_\w+)"\]\s*=/g)]
+  .map((m) => m[1]).filter((name, i, all) => all.indexOf(name) === i);
+const HOOKS = [...fs.readFileSync(path.join(ROOT, "tests/web/hooks.cpp"), "utf8").matchAll(/EMSCRIPTEN_KEEPALIVE[^(]*?\b(th_\w+)\(/g)].map((m) => m[1]);
+
+test("the page a family loads has no test hook or bench setting; the tests' copy has the hooks", () => {
+  assert.ok(HOOKS.includes("th_web_dump") && HOOKS.includes("th_web_advance"), `the hooks' names: ${HOOKS}`);
+  const shipped = exportsOf(SITE);
+  // The page's own calls (Back, leaving, kiosk, the scene on screen), and none of the tests'.
+  assert.deepEqual(shipped.filter((e) => e.startsWith("th_")).sort(), ["th_web_back", "th_web_kiosk", "th_web_leave", "th_web_scene"]);
+  // Nothing from outside sets the page's settings or its clock, and it leaves no mark for a test to read.
+  for (const f of listing().page.map((e) => e.path).filter((p) => /\.(js|html)$/.test(p))) {
+    const text = fs.readFileSync(path.join(SITE, f), "utf8");
+    for (const hook of [/window\.tinyhands/, /manualClock/, /th_page_manual/, ...HOOKS.map((h) => new RegExp(h))])
+      assert.doesNotMatch(text, hook, f);
+  }
+  // The tests' copy is the same site with the hooks in its code.
+  const tests = exportsOf(TEST_SITE);
+  assert.deepEqual(HOOKS.filter((h) => !tests.includes(h)), []);
+  assert.deepEqual(listFolder(TEST_SITE).filter((f) => !COPY.test(f)), listFolder(SITE).filter((f) => !COPY.test(f)));
 });
 
 // One request to serve.py: the status, the headers that matter and the body's length.

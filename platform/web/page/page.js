@@ -1,11 +1,13 @@
 "use strict";
 // The page's side of the game: options from the address, the game's files,
-// the hooks, the Back key, full screen and the offline copy. A page may set
-// window.tinyhandsPage first (the benchmarks' pages do): {root, script, extra,
-// game, art} where `game: false` leaves out history, full screen and offline,
-// and `art: false` fetches only the atlas pages the game draws from.
+// the Back key, full screen and the offline copy.
 (function () {
-  const cfg = Object.assign({root: "", script: "tinyhands.js", extra: [], game: true}, window.tinyhandsPage || {});
+  // Where the files are and what the page does beside the game. Nothing from
+  // outside changes them: the bench stages a copy of this file with its own
+  // line here (bench/web/stage_page.py). `game: false` leaves out sound,
+  // history, full screen and offline; `art: false` fetches only the atlas pages
+  // the game draws from; `extra` adds files ({url, path}) to the game's.
+  const cfg = {root: "", script: "tinyhands.js", extra: [], game: true, art: true};
   // The address is read here, once: the game hands every parameter to the
   // command line's option table (?mute, ?time-limit=20, ?seed=3); the page
   // keeps ?fullscreen=off and ?offline=off for itself (the tests' hooks,
@@ -49,7 +51,6 @@
     note.replaceChildren(text, menu);
     note.hidden = false;
     note.classList.add("stopped");
-    window.tinyhandsStopped = why;
   }
 
   // Atlas pages are not in the file system: each is kept as its file and
@@ -190,7 +191,7 @@
       performance.mark("first-frame");
       document.getElementById("loading").hidden = true;
       setTimeout(makeAudio, 0);
-      if (cfg.art !== false) data.then((bundle) => fetchTheRest(bundle.pages)).then(() => offline());
+      if (cfg.art) data.then((bundle) => fetchTheRest(bundle.pages)).then(() => offline());
       data.then((bundle) => {
         const mine = scriptFont(bundle, language)[0];
         for (const path of new Set(Object.values(bundle.languages))) {
