@@ -139,6 +139,8 @@ void GrownUps::update() {
     if (e.loadCount() != seenLoads_) {
         seenLoads_ = e.loadCount();
         breakFrom_ = e.sceneIndex() == breakScene ? e.time() : -1;
+        // Set in the frame after the load, before the fade has cleared at all.
+        e.setFadeSeconds(settings_.calm ? kCalmFadeSeconds : th::Engine::kFadeSeconds);
         if (settings_.calm)
             for (th::Obj o : e.objects())
                 if (th::Particles* p = o.particles()) p->share = kCalmParticles;

@@ -149,6 +149,8 @@ bool calm(th::Engine& e);
 // The part of a celebration's particles that calm motion plays, and how fast
 // its long loops turn.
 inline constexpr float kCalmParticles = 0.5f, kCalmLoops = 0.5f;
+// A change of scene fades a little slower in calm motion.
+inline constexpr float kCalmFadeSeconds = 0.4f;
 
 // Held for `seconds` with the finger staying on it, calls `method` on `target`
 // once; dots (its children) fill in as the time runs. A tap does nothing.

@@ -468,6 +468,7 @@ bool Engine::loadSceneNow(int index, std::string* error) {
             err = e->message;
         } else {
             core_->clearSceneObjects();
+            if (loads_ > 0 && index != sceneIndex_) fadeFrom_ = time_;
             sceneIndex_ = index;
             ++loads_;
             instantiateScene(*this, std::get<SceneData>(parsed));
@@ -477,6 +478,15 @@ bool Engine::loadSceneNow(int index, std::string* error) {
     log_.error(err);
     if (error) *error = err;
     return false;
+}
+
+float Engine::fade() const {
+    if (fadeFrom_ < 0 || fadeSeconds_ <= 0) return 0;
+    double t = (time_ - fadeFrom_) / double(fadeSeconds_);
+    if (t >= 1) return 0;
+    // Eased at both ends: the colour holds a moment, then the scene comes up softly.
+    float f = float(std::max(0.0, t));
+    return 1 - f * f * (3 - 2 * f);
 }
 
 void EngineCore::setSceneInfo(int index, std::string name, Color backdrop) {

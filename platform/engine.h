@@ -118,6 +118,15 @@ public:
     uint64_t loadCount() const { return loads_; }  // scene loads so far
     const std::string& sceneName() const { return sceneName_; }
     Color backdrop() const { return backdrop_; }
+    // A change of scene is seen as a fade: the new scene is there at once (a
+    // load keeps its timing, and what can be touched is the new scene's), under
+    // a soft colour that clears over fadeSeconds of game time. Not at the first
+    // load, nor when a scene loads itself again (the mini game's turns).
+    // fade() is how much the colour covers now: 1 at the load, 0 once clear.
+    static constexpr float kFadeSeconds = 0.3f;
+    float fade() const;
+    void setFadeSeconds(float s) { fadeSeconds_ = s > 0 ? s : 0; }
+    float fadeSeconds() const { return fadeSeconds_; }
     bool paused() const { return paused_; }
     void setPaused(bool p) { paused_ = p; }
 
@@ -179,6 +188,8 @@ private:
     bool mono_ = false;
     void refreshVolumes();
     uint64_t loads_ = 0;
+    double fadeFrom_ = -1;  // game time of the last change of scene
+    float fadeSeconds_ = kFadeSeconds;
     bool paused_ = false;
     std::vector<std::pair<std::string, Vec2>> materials_;
     std::vector<std::pair<const void*, std::shared_ptr<void>>> launchValues_;

@@ -525,16 +525,19 @@ TEST_F(Corner, ThePlayTimeLimitWaitsForTheSceneThenHoldsTheBreak) {
     EXPECT_TRUE(corner().breakDue());
     EXPECT_EQ(e().sceneIndex(), 1) << "time up mid-scene: the child plays on";
     std::vector<int> seen;
+    std::vector<float> fades;
     uint64_t loads = e().loadCount();
     h->afterFrame = [&](th::Harness& hh) {
         if (hh.engine().loadCount() != loads) {
             loads = hh.engine().loadCount();
             seen.push_back(hh.engine().sceneIndex());
+            fades.push_back(hh.engine().fade());
         }
     };
     ASSERT_TRUE(autoplay::playUntil(*h, 8, 300));
     h->afterFrame = nullptr;
     EXPECT_EQ(seen, std::vector<int>{8}) << "the scene's end led straight to the break";
+    EXPECT_EQ(fades, std::vector<float>{1}) << "the break fades in as any scene does";
 
     float music = audio.last("music");
     h->wait(2);
@@ -554,6 +557,7 @@ TEST_F(Corner, ThePlayTimeLimitWaitsForTheSceneThenHoldsTheBreak) {
     solve();
     h->frames(2);
     EXPECT_EQ(e().sceneIndex(), 0);
+    EXPECT_GT(e().fade(), 0.0f) << "and so does the way home";
     EXPECT_FALSE(corner().breakDue()) << "the play time counts afresh";
     EXPECT_GT(audio.last("music"), 0.0f);
     EXPECT_EQ(bannerState(), "bannerShow") << "the band is back with the game";
@@ -633,6 +637,7 @@ TEST_F(Corner, TheWayHomeNeedsTheHoldAndTheGate) {
     solve();
     h->frames(2);
     EXPECT_EQ(e().sceneIndex(), 0);
+    EXPECT_GT(e().fade(), 0.0f) << "and so does the way home";
     EXPECT_TRUE(up("grownups"));
     EXPECT_FALSE(up("wayhome"));
 }

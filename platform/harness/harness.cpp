@@ -222,6 +222,7 @@ std::string dumpState(Engine& e) {
              {"objects", objects},
              {"volumes", {{"music", round6(e.musicVolume())}, {"sounds", round6(e.soundsVolume())},
                           {"duck", round6(e.musicDuck())}, {"output", round6(e.outputGain())}, {"mono", e.mono()}}},
+             {"fade", round6(e.fade())},
              {"highlight", e.input().highlight() ? json(e.input().highlight().name()) : json(nullptr)},
              {"calls", calls},
              {"spoken", spoken},

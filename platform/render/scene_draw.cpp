@@ -1,6 +1,7 @@
 #include "scene_draw.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "../engine_internal.h"
@@ -73,6 +74,7 @@ void collectDrawItems(Engine& e, std::vector<DrawItem>& out) {
         if (a.seq != b.seq) return a.seq < b.seq;
         return a.kind < b.kind;
     });
+    if (e.fade() > 0) out.push_back({INT_MAX, UINT64_MAX, DrawItem::Fade, 0, Affine{}});
 }
 
 int labelPixels(float want) {
@@ -155,6 +157,10 @@ void SceneDraw::particles(Engine& e, uint32_t index, const ObjectData& d, const 
 void SceneDraw::draw(Engine& e, const AtlasIndex& atlas, const Viewport& v, SceneSink& sink) {
     collectDrawItems(e, items_);
     for (auto& it : items_) {
+        if (it.kind == DrawItem::Fade) {
+            sink.fill(fadeColor(e));
+            continue;
+        }
         const ObjectData& d = *e.core().handle(it.index).data();
         if (it.kind == DrawItem::Sprite) {
             sprite(e, d, it.world, atlas, sink);

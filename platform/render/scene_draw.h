@@ -24,12 +24,15 @@ public:
     // at `unitsPerPx` local units per text pixel and tinted `c`. False when the
     // text would need a texture too large to make (the walk says so once).
     virtual bool label(const std::string& text, int px, float unitsPerPx, const Affine& world, Color c) = 0;
+    // The whole viewport under one flat colour (straight alpha): the fade.
+    virtual void fill(Color c) = 0;
 };
 
 // One thing to draw: an object's sprite, label or particles, with its world
-// transform. Every backend draws the scene in this order.
+// transform, or over them all the fade of a change of scene (fadeColor, the
+// whole viewport). Every backend draws the scene in this order.
 struct DrawItem {
-    enum Kind { Sprite, Label, Particles };
+    enum Kind { Sprite, Label, Particles, Fade };
     int order;
     uint64_t seq;
     Kind kind;
@@ -37,8 +40,13 @@ struct DrawItem {
     Affine world;
 };
 // The active objects' sprites, labels and particles in drawing order: sorting
-// order, then creation, then sprite before label before particles.
+// order, then creation, then sprite before label before particles; last the
+// fade while one runs.
 void collectDrawItems(Engine& e, std::vector<DrawItem>& out);
+// The soft colour a change of scene fades from, as much of it as covers the
+// picture now (Engine::fade).
+inline constexpr Color kFadeColor{0.96f, 0.95f, 0.91f, 1};
+inline Color fadeColor(const Engine& e) { return {kFadeColor.r, kFadeColor.g, kFadeColor.b, e.fade()}; }
 // The art a sprite shows now: its animation's frame, else its own art.
 const std::string* currentArt(const ObjectData& d, double now);
 // The art the scene's active, visible sprites show now: what a backend may

@@ -409,6 +409,10 @@ void Painter::drawScene(Engine& e, const Viewport& v) {
     backdrop_ = toColor(e.backdrop());
     render::collectDrawItems(e, items_);
     for (auto& it : items_) {
+        if (it.kind == render::DrawItem::Fade) {
+            fillRect(SDL_FRect{float(v.x), float(v.y), float(v.w), float(v.h)}, toColor(render::fadeColor(e)));
+            continue;
+        }
         const ObjectData& d = *e.core().handle(it.index).data();
         if (it.kind == render::DrawItem::Sprite) addSprite(e, d, it.world);
         else if (it.kind == render::DrawItem::Label) addLabel(e, d, it.world);

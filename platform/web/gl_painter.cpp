@@ -235,6 +235,11 @@ bool GlPainter::label(const std::string& s, int px, float k, const Affine& m, Co
     return true;
 }
 
+void GlPainter::fill(Color c) {
+    const render::Viewport& v = *view_;
+    fillRect({float(v.x), float(v.y), float(v.w), float(v.h)}, toRgba(c));
+}
+
 void GlPainter::drawScene(Engine& e, const render::Viewport& v, int targetW, int targetH) {
     engine_ = &e;
     view_ = &v;

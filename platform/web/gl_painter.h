@@ -61,6 +61,7 @@ private:
     void artQuad(int page, const Affine& m, float x0, float y0, float x1, float y1, float u0, float vt, float u1,
                  float vb, Color c) override;
     bool label(const std::string& text, int px, float unitsPerPx, const Affine& world, Color c) override;
+    void fill(Color c) override;
     void quad(GLuint tex, const Vec2 p[4], const Vec2 t[4], render::Rgba8 c);
     void makeGl();
     void freeUnneeded(Engine& e);
