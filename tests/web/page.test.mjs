@@ -1043,3 +1043,36 @@ test("a browser set to reduce motion gets calm motion; otherwise full motion", (
   const {page: full} = await open(browser, "?ads=off&offline=off&no-remember");
   assert.equal(await calmLabel(full), "Full motion");
 }));
+
+test("a change of scene fades on the page as on the desktop: the soft colour over the new scene, clear in 0.3 s", () => withBrowser(async (browser) => {
+  const {page, problems} = await open(browser, "?clock=manual&ads=off&offline=off&fullscreen=off&no-remember");
+  const cdp = await page.createCDPSession();
+  await advance(page, 12);  // the menu's intro, until Play has come
+  await tapObject(cdp, page, "Play");
+  let d = await dump(page);
+  for (let i = 0; i < 900 && d.scene !== 1; ++i) {
+    await advance(page, 1 / 60);
+    d = await dump(page);
+  }
+  assert.equal(d.scene, 1);
+  assert.equal(d.fade, 1);
+  // The manual clock holds the frame: a few drawn frames of it.
+  const shot = async () => {
+    await sleep(300);
+    return page.screenshot({type: "png"});
+  };
+  const covered = await shot();
+  for (const [fx, fy] of [[0.02, 0.03], [0.5, 0.5], [0.97, 0.95]])
+    assert.deepEqual(await pixel(page, covered, fx, fy), [245, 242, 232], `at ${fx}, ${fy}: the fade's colour`);
+  await advance(page, 0.15);
+  const f = (await dump(page)).fade;
+  assert.ok(f > 0.3 && f < 0.7, `half way: ${f}`);
+  const half = await shot();
+  await advance(page, 0.2);
+  assert.equal((await dump(page)).fade, 0);
+  const clear = await shot();
+  const toClear = await compare(page, half, clear), toCovered = await compare(page, half, covered);
+  assert.ok(toClear.mean > 5 && toCovered.mean > 5, `half way is neither: ${JSON.stringify({toClear, toCovered})}`);
+  assert.deepEqual(badLog(await dump(page)), []);
+  assert.deepEqual(problems, []);
+}));
