@@ -17,8 +17,10 @@ import hashlib
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
+import zlib
 
 # What the game writes is ASCII and the letters of the string tables that
 # Andika draws (the Latin and Cyrillic ones); Latin-1, the usual quotes and
@@ -96,6 +98,103 @@ def subset_font(src, dst, style, letters, tables):
     font.save(dst + ".tmp")
     os.replace(dst + ".tmp", dst)
 
+
+def read_png(path):
+    """A cooked page's pixels: (width, height, rows of RGBA bytes). The cooker
+    writes 8-bit RGBA, not interlaced, every row unfiltered (tools/artcook)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        sys.exit(f"stage: {path} is not a PNG")
+    pos, idat, w = 8, [], 0
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if (depth, colour, interlace) != (8, 6, 0):
+                sys.exit(f"stage: {path}: not the cooker's 8-bit RGBA")
+        elif kind == b"IDAT":
+            idat.append(body)
+        pos += 12 + n
+    raw = zlib.decompress(b"".join(idat))
+    stride = 1 + 4 * w
+    rows = [raw[y * stride:(y + 1) * stride] for y in range(h)]
+    if any(r[0] != 0 for r in rows):
+        sys.exit(f"stage: {path}: a filtered row (the cooker writes none)")
+    return w, h, [r[1:] for r in rows]
+
+
+def write_png(path, w, h, rows):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(b"".join(b"\0" + r for r in rows), 6)) + chunk(b"IEND", b""))
+
+
+def first_pages(atlas, index, first_path, assets, out, cwebp):
+    """The pages the first picture draws from, packed afresh from the cooked
+    pages (each sprite with its extruded border, so it draws the same): the
+    corner's art, kept in every scene; the menu's that other scenes draw too;
+    and the menu's own, freed with the menu. The index points those sprites
+    at the new pages; their folder pages keep a copy for the scenes after.
+    Returns the new pages' files."""
+    with open(first_path) as f:
+        first = json.load(f)
+    with open(os.path.join(assets, "scenes", "index.json")) as f:
+        table = json.load(f)["scenes"]
+    others = []
+    for scene in {s for s in table[1:] if s}:
+        with open(os.path.join(assets, "scenes", scene)) as f:
+            art_keys(json.load(f), others)
+    shared = [k for k in first["scene"] if any(k == o or (o.endswith("/") and k.startswith(o)) for o in others)]
+    pad, limit = index.get("pad", 2), 2048
+    png_of = lambda k: os.path.join(atlas, os.path.splitext(index["pages"][index["sprites"][k]["page"]]["file"])[0] + ".png")
+    made = []
+    for group, keys in (("first-kept", first["kept"]), ("first-shared", shared),
+                        ("first-scene", [k for k in first["scene"] if k not in shared])):
+        boxes = sorted(((index["sprites"][k]["h"] + 2 * pad, index["sprites"][k]["w"] + 2 * pad, k) for k in keys),
+                       key=lambda b: (-b[0], b[2]))
+        if not boxes:
+            continue
+        # Shelves, tallest first, as the cooker packs; a page that is full starts another.
+        sheets, x, y, shelf = [], 0, 0, 0
+        for bh, bw, key in boxes:
+            if sheets and x + bw > limit:
+                x, y, shelf = 0, y + shelf, 0
+            if not sheets or y + bh > limit:
+                sheets.append({"place": {}, "w": 0, "h": 0})
+                x = y = shelf = 0
+            sheet = sheets[-1]
+            sheet["place"][key] = (x, y)
+            x, shelf = x + bw, max(shelf, bh)
+            sheet["w"], sheet["h"] = max(sheet["w"], x), max(sheet["h"], y + shelf)
+        for n, sheet in enumerate(sheets):
+            name = f"{group}-{n}.webp"
+            dst = os.path.join(out, "atlas", name)
+            place, width, height = sheet["place"], sheet["w"], sheet["h"]
+            sources = sorted({png_of(k) for k in place})
+            if not fresh(first_path, dst, *sources):
+                pixels = {}
+                rows = [bytearray(4 * width) for _ in range(height)]
+                for key, (dx, dy) in place.items():
+                    s = index["sprites"][key]
+                    src = png_of(key)
+                    if src not in pixels:
+                        pixels[src] = read_png(src)[2]
+                    sx, sy, bw = s["x"] - pad, s["y"] - pad, s["w"] + 2 * pad
+                    for r in range(s["h"] + 2 * pad):
+                        rows[dy + r][4 * dx:4 * (dx + bw)] = pixels[src][sy + r][4 * sx:4 * (sx + bw)]
+                png = dst[:-5] + ".png"
+                write_png(png, width, height, rows)
+                webp(cwebp, png, dst)
+                os.remove(png)
+            index["pages"].append({"file": name, "group": "first", "w": width, "h": height})
+            for key, (dx, dy) in place.items():
+                index["sprites"][key] = dict(index["sprites"][key], page=len(index["pages"]) - 1, x=dx + pad, y=dy + pad)
+            made.append(f"atlas/{name}")
+    return made
 
 def art_keys(node, out):
     """Every art key a scene file names: sprites' art and animation frames.
@@ -234,6 +333,9 @@ def main():
         sys.exit("stage: --atlas, --icons and --code are needed")
     if not os.path.exists(os.path.join(a.atlas, "index.json")):
         sys.exit(f"stage: no cooked atlas in {a.atlas} (build the native th_atlas target first: scripts/web does)")
+    first_art = os.path.join(a.atlas, "first-art.json")
+    if not os.path.exists(first_art):
+        sys.exit(f"stage: no {first_art} (build the native th_first_art target first: scripts/web does)")
     assets = os.path.join(a.source, "assets")
     data = []  # paths under out/, also where the page puts them in its file system
     # Scene files (those a player can reach), sound recipes and string
@@ -289,6 +391,8 @@ def main():
             (bench if page.get("group", "").startswith("fixture") else data).append(f"atlas/{page['file']}")
         for j in jobs:
             j.result()
+    first = first_pages(a.atlas, index, first_art, assets, a.out, a.cwebp)
+    data += first
     bundle["atlas/index.json"] = json.dumps(index, separators=(",", ":"))
     # The bench's peer pages find their sprites in the index on its own (the
     # game's page reads it from the bundle, so the site has no copy).
@@ -296,12 +400,13 @@ def main():
         with open(os.path.join(a.out, "atlas/index.json"), "w") as f:
             f.write(bundle["atlas/index.json"])
     pages = [f"atlas/{index['pages'][p]['file']}" for p in chain_order(assets, index)]
-    # The bundle: the data files' text, the other files main needs (the fonts)
-    # and the atlas pages in the order the chain needs them.
+    # The bundle: the data files' text, the other files main needs (the fonts),
+    # the first picture's pages (fetched at once) and the atlas pages in the
+    # order the chain needs them.
     with open(os.path.join(a.out, "data.json"), "w", encoding="utf-8") as f:
         json.dump({"files": bundle, "fetch": [d for d in data if d.startswith("assets/") and d not in languages.values()],
                    "languages": languages,
-                   "pages": [p for p in pages if p in data]}, f, separators=(",", ":"), ensure_ascii=False)
+                   "first": first, "pages": [p for p in pages if p in data]}, f, separators=(",", ":"), ensure_ascii=False)
     data.insert(0, "data.json")
 
     # The page itself: its own files, the home-screen icons and the code.

@@ -205,18 +205,20 @@ test("autoplay plays the whole chain to the last scene", () => withBrowser(async
   }
   assert.deepEqual([...seen].sort(), [0, 1, 2, 3, 4, 5, 6, 7]);
   // Drawn a while: of the atlas pages, only those of the last scene's art
-  // (its own, the tank's of the scene before) and the corner's are held.
+  // (its own, the tank's of the scene before, the art it shares with the
+  // menu) and the corner's are held.
   await sleep(500);
   const held = await page.evaluate(() => tinyhands.pagesHeld());
   assert.ok(held.some((p) => /\/s6-/.test(p)), `held: ${held}`);
-  assert.deepEqual(held.filter((p) => /\/(menu|s[1-4]|mini)-/.test(p)), []);
+  assert.deepEqual(held.filter((p) => /\/(menu|s[1-4]|mini|first-scene)-/.test(p)), []);
   assert.deepEqual(badLog(await dump(page)), []);
   assert.deepEqual(problems, []);
 }));
 
 test("the first frame fetches only the art it draws, the rest follows in the chain's order, and a scene waits for late art", () => withBrowser(async (browser) => {
   const {page, problems} = await open(browser, "?ads=off&offline=off");
-  const order = JSON.parse(fs.readFileSync(path.join(WEB, "data.json"), "utf8")).pages.map((p) => "/" + p);
+  const bundle = JSON.parse(fs.readFileSync(path.join(WEB, "data.json"), "utf8"));
+  const order = bundle.pages.map((p) => "/" + p);
   await until(page, (n) => performance.getEntriesByType("resource").filter((e) => e.name.includes("/atlas/")).length === n,
               order.length, 20000);
   const {before, after} = await page.evaluate(() => {
@@ -226,7 +228,8 @@ test("the first frame fetches only the art it draws, the rest follows in the cha
     const paths = (list) => list.map((e) => new URL(e.name).pathname);
     return {before: paths(pages.filter((e) => e.startTime < ff)), after: paths(pages.filter((e) => e.startTime >= ff))};
   });
-  assert.ok(before.length > 0 && before.every((p) => /^\/atlas\/(menu|corner|ui|fx2?)-/.test(p)), `before the first frame: ${before}`);
+  // Before it, only the first picture's own pages.
+  assert.deepEqual(before.sort(), bundle.first.map((p) => "/" + p).sort());
   assert.deepEqual(after, order.filter((p) => !before.includes(p)));
   assert.deepEqual(problems, []);
 

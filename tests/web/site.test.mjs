@@ -50,10 +50,19 @@ test("the site's game files are the real scenes', with no test scene or test art
   const atlas = JSON.parse(bundle["atlas/index.json"]);
   assert.deepEqual(atlas.pages.filter((p) => /fixture/.test(p.file)), []);
   assert.deepEqual(Object.keys(atlas.sprites).filter((k) => k.startsWith("fixture")), []);
-  // Every sprite still points at its own page after the test pages left.
+  // Every sprite still points at its own page after the test pages left,
+  // but the first picture's art, which is on the first pages alone: the
+  // corner's apart from the menu's (its own, and what other scenes draw too).
   const cooked = JSON.parse(fs.readFileSync(path.join(ATLAS, "index.json"), "utf8"));
-  for (const [key, s] of Object.entries(atlas.sprites))
-    assert.equal(atlas.pages[s.page].file, cooked.pages[cooked.sprites[key].page].file.replace(/\.png$/, ".webp"), key);
+  const first = JSON.parse(fs.readFileSync(path.join(ATLAS, "first-art.json"), "utf8"));
+  const onFirst = {kept: [], scene: []};
+  for (const [key, s] of Object.entries(atlas.sprites)) {
+    const page = atlas.pages[s.page].file;
+    if (page.startsWith("first-")) onFirst[page.startsWith("first-kept-") ? "kept" : "scene"].push(key);
+    else assert.equal(page, cooked.pages[cooked.sprites[key].page].file.replace(/\.png$/, ".webp"), key);
+  }
+  assert.deepEqual(onFirst, first);
+  assert.ok(first.kept.includes("corner/grownups") && first.scene.includes("menu/backdrop"), JSON.stringify(first));
 });
 
 // The game's own exports by name, as the code's JavaScript hands them to

@@ -284,6 +284,7 @@ int main(int argc, char** argv) {
 
     json index;
     index["ppu"] = ppu;
+    index["pad"] = kPad;  // what a page repacked elsewhere (the web page's first) must copy too
     index["pages"] = json::array();
     index["sprites"] = json::object();
     for (auto& [group, members] : groups) {

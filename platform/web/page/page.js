@@ -105,6 +105,9 @@
     if (!r.ok) throw new Error(r.url + ": " + r.status);
     return r.json();
   }).then((bundle) => {
+    // The first picture's pages come with the code, not after it: the
+    // painter finds them fetched, or decoding.
+    if (cfg.art !== false) for (const p of bundle.first) artPage("/" + p);
     language = pickLanguage(bundle.languages);
     window.Module.arguments.push("--language", language);  // before main runs: the files come first
     const loading = document.getElementById("loading");
