@@ -107,7 +107,7 @@
   }).then((bundle) => {
     // The first picture's pages come with the code, not after it: the
     // painter finds them fetched, or decoding.
-    if (cfg.art !== false) for (const p of bundle.first) artPage("/" + p);
+    if (cfg.art) for (const p of bundle.first) artPage("/" + p);
     language = pickLanguage(bundle.languages);
     window.Module.arguments.push("--language", language);  // before main runs: the files come first
     const loading = document.getElementById("loading");
