@@ -111,6 +111,7 @@ void GrownUps::configure(const Settings& s, std::optional<uint64_t> gateSeed, th
     keptAt_ = engine().time();
     if (s.kiosk != engine().services().kiosk()) engine().services().setKiosk(s.kiosk);
     if (!s.language.empty()) engine().setLanguage(s.language);
+    engine().setCalm(s.calm);
     applyVolumes();
     showTiles();
 }
@@ -445,14 +446,10 @@ void GrownUps::mono() {
     applyVolumes();
 }
 
-bool calm(th::Engine& e) {
-    const GrownUps* g = GrownUps::of(e);
-    return g && g->settings().calm;
-}
-
 void GrownUps::calm() {
     click();
     settings_.calm = !settings_.calm;
+    engine().setCalm(settings_.calm);
     showTiles();
 }
 

@@ -144,11 +144,9 @@ private:
     uint64_t ownLoadFrame_ = UINT64_MAX;
 };
 
-// Calm motion is on in this launch (and nothing of it without the corner).
-bool calm(th::Engine& e);
-// The part of a celebration's particles that calm motion plays, and how fast
-// its long loops turn.
-inline constexpr float kCalmParticles = 0.5f, kCalmLoops = 0.5f;
+// The part of a celebration's particles that calm motion plays (the engine's
+// calm flag, which the corner sets, slows the loops).
+inline constexpr float kCalmParticles = 0.5f;
 // A change of scene fades a little slower in calm motion.
 inline constexpr float kCalmFadeSeconds = 0.4f;
 

@@ -1,12 +1,11 @@
 #include "effects/effects.h"
 
-#include "corner/grownups.h"
 #include "platform/engine.h"
 
 namespace effects {
 
 void BlinkEffect::start() {
-    if (!corner::calm(engine())) return blink();
+    if (!engine().calm()) return blink();
     object().sprite().color = th::kShown;  // a steady glow
 }
 

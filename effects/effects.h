@@ -107,6 +107,7 @@ private:
 };
 
 // ---- scrollers ---------------------------------------------------------------
+// Each plays at the engine's loop pace (calm motion slows it), as loops do.
 
 // Scrolls left with the clock since launch and jumps back every tileSizeZ.
 class Done_BGScroller : public th::Behaviour {
@@ -120,6 +121,9 @@ public:
     }
     void start() override;
     void update() override;
+
+private:
+    float pace_ = 1;  // taken at start, so a change of pace never makes it jump
 };
 
 // Drifts along its own axes without end.
@@ -149,6 +153,7 @@ public:
 private:
     std::string material_;  // the material found at start
     bool saved_ = false;    // nothing to put back before start has looked
+    float pace_ = 1;        // taken at start, as Done_BGScroller's
 };
 
 // t wrapped into 0 up to (not including) length; length must be positive.

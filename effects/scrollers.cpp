@@ -13,7 +13,10 @@ double wrap(double t, double length) {
     return r;
 }
 
-void Done_BGScroller::start() { startPosition = object().position(); }
+void Done_BGScroller::start() {
+    startPosition = object().position();
+    pace_ = engine().loopPace();
+}
 
 void Done_BGScroller::update() {
     if (!(tileSizeZ > 0)) {
@@ -24,13 +27,14 @@ void Done_BGScroller::update() {
         object().setPosition(startPosition);
         return;
     }
-    double r = wrap(time() * double(scrollSpeed), double(tileSizeZ));
+    double r = wrap(time() * double(scrollSpeed * pace_), double(tileSizeZ));
     object().setPosition(startPosition - th::Vec3{float(r), 0, 0});
 }
 
 // Along the object's own axes: its world rotation turns the step; scale does not stretch it.
 void ScrollScript::update() {
-    th::Vec2 step{speed.x * direction.x * deltaTime(), speed.y * direction.y * deltaTime()};
+    float dt = deltaTime() * engine().loopPace();
+    th::Vec2 step{speed.x * direction.x * dt, speed.y * direction.y * dt};
     float rad = object().rotation() * 3.14159265358979f / 180.0f;
     float c = std::cos(rad), s = std::sin(rad);
     object().setPosition(object().position() + th::Vec3{c * step.x - s * step.y, s * step.x + c * step.y, 0});
@@ -40,6 +44,7 @@ void bgScrollling::start() {
     material_ = object().sprite().material;
     savedOffset = engine().materialOffset(material_);
     saved_ = true;
+    pace_ = engine().loopPace();
     for (const char* name : {"collision", "partical1"}) {
         th::Obj o = find(name);
         if (auto* p = o.particles()) p->order = 50;
@@ -48,7 +53,7 @@ void bgScrollling::start() {
 }
 
 void bgScrollling::update() {
-    engine().setMaterialOffset(material_, {float(wrap(time() * double(speed), 1.0)), 0});
+    engine().setMaterialOffset(material_, {float(wrap(time() * double(speed * pace_), 1.0)), 0});
 }
 
 void bgScrollling::onDisable() {

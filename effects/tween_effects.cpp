@@ -1,6 +1,5 @@
 #include "effects/effects.h"
 
-#include "corner/grownups.h"
 #include "platform/engine.h"
 #include "platform/tween/tweens.h"
 
@@ -44,9 +43,10 @@ void LoopRotate::start() {
     tween(Tw::rotateTo(object()).z(-1080).speed(200).ease(Ease::Linear).loop(Loop::Restart));
 }
 
+// Not a loop, but long enough to be one: it keeps the loops' pace.
 void Rotation::start() {
     turn(object(), 5);
-    tween(Tw::rotateTo(object()).z(-15000).speed(corner::calm(engine()) ? 20 * corner::kCalmLoops : 20).ease(Ease::Linear));
+    tween(Tw::rotateTo(object()).z(-15000).speed(20 * engine().loopPace()).ease(Ease::Linear));
 }
 
 }  // namespace effects

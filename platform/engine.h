@@ -130,6 +130,14 @@ public:
     bool paused() const { return paused_; }
     void setPaused(bool p) { paused_ = p; }
 
+    // Calm motion, a grown-up's choice: the game plays gentler motion, and
+    // endless loops (looping tweens, fixed as each starts, and the scrollers)
+    // play at loopPace().
+    static constexpr float kCalmLoopPace = 0.5f;
+    void setCalm(bool on) { calm_ = on; }
+    bool calm() const { return calm_; }
+    float loopPace() const { return calm_ ? kCalmLoopPace : 1.0f; }
+
     // The language every text comes from: labels with a key change at once.
     // False, and nothing changes, for a code with no table.
     bool setLanguage(std::string_view code);
@@ -191,6 +199,7 @@ private:
     double fadeFrom_ = -1;  // game time of the last change of scene
     float fadeSeconds_ = kFadeSeconds;
     bool paused_ = false;
+    bool calm_ = false;
     std::vector<std::pair<std::string, Vec2>> materials_;
     std::vector<std::pair<const void*, std::shared_ptr<void>>> launchValues_;
     // Last, so objects and behaviours go before the systems they use.

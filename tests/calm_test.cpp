@@ -1,8 +1,14 @@
 // Calm motion, played from the real scene files with the grown-ups' corner
 // around them: the celebration's hints glow steadily, its bursts are smaller,
-// the menu's sun turns slower; with it off, all of it as before.
+// "next" pulses gently instead of bouncing, and the long loops (the sun, the
+// spinning bursts, the rocking buttons, the scrollers) go at half speed; with
+// it off, all of it as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "corner/grownups.h"
@@ -10,7 +16,9 @@
 #include "effects/effects.h"
 #include "platform/engine_internal.h"
 #include "platform/render/particle_look.h"
+#include "scenes/s1/s1.h"
 #include "shared/build_index.h"
+#include "shared/layout.h"
 #include "support/game_test.h"
 #include "support/menu_launch.h"
 
@@ -50,7 +58,7 @@ protected:
                 float a = hints[i].sprite().color.a;
                 if (a != last[i]) ++changes;
                 last[i] = a;
-                if (corner::calm(e())) {
+                if (e().calm()) {
                     EXPECT_EQ(a, 1.0f) << "a calm hint is always shown";
                 }
             }
@@ -69,31 +77,85 @@ protected:
         tracker.collect(1, *fx.particles(), e().time(), drawn);
         return drawn.size();
     }
-    float sunTurned(float seconds) {
-        float from = obj("sun_rays").rotation();
+    // Degrees an object turns (its world angle, each frame's step however it
+    // wraps) over that long; `rock`: the way back counts too.
+    float turned(th::Obj o, float seconds, bool rock = false) {
+        float sum = 0, last = o.rotation();
+        for (int f = 0; f < int(seconds * 60); ++f) {
+            h->frames(1);
+            float d = std::remainder(o.rotation() - last, 360.0f);
+            last = o.rotation();
+            sum += rock ? std::abs(d) : -d;
+        }
+        return sum;
+    }
+    // "next"'s height above its own size, at its highest as the ten pieces'
+    // scene ends and it comes in.
+    float nextBounce() {
+        h->load(game::scene::kTenPieces);
+        h->frames(1);
+        obj("s1").get<game::s1>()->i = 11;  // the tenth piece is in
+        e().callMethod(obj("s1"), "move");
+        float top = 0;
+        for (int f = 0; f < 4 * 60; ++f) {
+            h->frames(1);
+            top = std::max(top, obj("next").scale().x);
+        }
+        EXPECT_NEAR(at("next").x, game::kNextStop.x, 1e-3f) << "it came in to its stop";
+        return top - 1;
+    }
+    float scrolled(float seconds, const std::function<float()>& where) {
+        float from = where();
         h->wait(seconds);
-        float d = from - obj("sun_rays").rotation();
-        return d < 0 ? d + 360 : d;
+        return std::abs(where() - from);
     }
 };
 
-TEST_F(Calm, HintsHoldStillBurstsHalveAndTheSunSlows) {
+TEST_F(Calm, HintsHoldStillBurstsHalveNextPulsesAndLoopsSlow) {
+    struct Row {
+        const char* what;
+        std::function<double()> measure;
+        double fullAtLeast;  // so that a row that measures nothing fails
+        double calmShare;    // of the full motion's figure
+        double near;
+    };
+    const double pace = th::Engine::kCalmLoopPace;
+    const Row rows[] = {
+        // The menu, straight after launch.
+        {"the sun's turn in 2 s", [this] { return turned(obj("sun_rays"), 2); }, 10, pace, 1},
+        {"the clouds' scroll in 2 s",
+         [this] { return scrolled(2, [this] { return at("clouds").x; }); }, 0.2, pace, 0.005},
+        {"hint changes in 10 s", [this] { return hintChanges(); }, 20, 0, 0},
+        {"a burst's particles", [this] { return double(burst()); }, 10, corner::kCalmParticles, 2},
+        // "next" waits off screen from the start, turning and rocking.
+        {"the burst behind \"next\": its turn in 2 s",
+         [this] {
+             h->load(game::scene::kTenPieces);
+             return turned(obj("nextburst"), 2);
+         },
+         300, pace, 5},  // give or take the rocking of "next", which it sits on
+        {"\"next\" rocking: degrees in 2 s", [this] { return turned(obj("next"), 2, true); }, 60, pace, 2},
+        // A gentle pulse, a fifth of the bounce's height.
+        {"\"next\"'s bounce height", [this] { return nextBounce(); }, 0.15, 0.2, 0.01},
+        {"the fish tank's ripples: the material's scroll in 2 s",
+         [this] {
+             h->load(game::scene::kFishTank);
+             h->frames(1);
+             std::string material = obj("ripples").sprite().material;
+             return scrolled(2, [this, material] { return e().materialOffset(material).x; });
+         },
+         0.05, pace, 0.002},
+    };
+    std::vector<double> full, calm;
     launch(false);
-    float sunFull = sunTurned(2);
-    int blinksFull = hintChanges();
-    size_t burstFull = burst();
-
+    for (auto& r : rows) full.push_back(r.measure());
     launch(true);
-    float sunCalm = sunTurned(2);
-    int blinksCalm = hintChanges();
-    size_t burstCalm = burst();
-
-    EXPECT_GT(blinksFull, 20) << "the hints blink when calm motion is off";
-    EXPECT_EQ(blinksCalm, 0);
-    ASSERT_GT(burstFull, 10u);
-    EXPECT_NEAR(double(burstCalm), double(burstFull) * double(corner::kCalmParticles), 2.0);
-    ASSERT_GT(sunFull, 10.0f);
-    EXPECT_NEAR(sunCalm, sunFull * corner::kCalmLoops, 1.0f);
+    for (auto& r : rows) calm.push_back(r.measure());
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        EXPECT_GE(full[i], rows[i].fullAtLeast) << "calm motion off";
+        EXPECT_NEAR(calm[i], full[i] * rows[i].calmShare, rows[i].near) << "full " << full[i];
+    }
 }
 
 TEST_F(Calm, IsAnOptionAndATileThatTurnItOnAndOff) {

@@ -193,6 +193,7 @@ Tweens::Start Tweens::start(Live& t) {
             if (t.axes & (1 << k)) dist2 += double(t.to[k] - t.from[k]) * double(t.to[k] - t.from[k]);
         duration = q.unitsPerSecond > 0 ? std::sqrt(dist2) / q.unitsPerSecond : 0;
     }
+    if (t.loop != Loop::None) duration /= double(engine_.loopPace());
     if (duration <= kEps) {
         put(t, *o.data(), t.to);
         return Start::Ended;

@@ -22,7 +22,8 @@
 // - speed(s) makes the duration the distance between the start and end values
 //   (over the axes given) divided by s.
 // - Restart loops jump back to the start value each cycle; ping-pong plays to
-//   the end and back. Neither ever ends or calls its completion.
+//   the end and back. Neither ever ends or calls its completion. Loops play
+//   at the engine's loop pace (calm motion slows them), taken as they start.
 // - A zero duration applies the end values at once and calls the completion
 //   (loops too end at once, without one). Without a delay that happens inside
 //   the request call itself. A speed of zero or less is a faulty request: it

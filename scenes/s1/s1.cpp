@@ -7,6 +7,7 @@
 #include "s1_drag.h"
 #include "shared/services/ts_ads_manager.h"
 #include "shared/build_index.h"
+#include "shared/next_button.h"
 
 namespace game {
 
@@ -55,9 +56,7 @@ void s1::move() {
     } else {
         end();
         playFinaleBursts(*this);
-        th::Obj next = find("next");
-        th::tween(moveTo(next).x(kNextStop.x).y(kNextStop.y).time(1).onComplete("", object()));
-        th::tween(scaleTo(next).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
+        bringInNext(*this);
     }
 }
 

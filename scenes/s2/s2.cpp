@@ -6,6 +6,7 @@
 #include "shared/tween_names.h"
 #include "s2_drag.h"
 #include "shared/build_index.h"
+#include "shared/next_button.h"
 
 namespace game {
 
@@ -75,9 +76,7 @@ void s2::done2() { f3 = 1; }
 void s2::update() {
     if (f2 == 1 && f3 == 1 && clear) {
         end();
-        th::Obj next = find("next");
-        th::tween(moveTo(next).x(kNextStop.x).y(kNextStop.y).time(1).onComplete("", object()));
-        th::tween(scaleTo(next).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
+        bringInNext(*this);
         clear = false;
     }
 }

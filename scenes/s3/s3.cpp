@@ -9,6 +9,7 @@
 #include "shared/services/game_manager.h"
 #include "shared/services/ts_ads_manager.h"
 #include "shared/build_index.h"
+#include "shared/next_button.h"
 
 namespace game {
 
@@ -34,7 +35,7 @@ void s3::describe(th::ClassBuilder<s3>& b) {
 }
 
 namespace {
-// The "drag me" pulse the hand, every item and "next" share; only its size differs.
+// The "drag me" pulse the hand and every item share; only its size differs.
 th::TweenRequest pulse(Obj o, float x, float y) {
     return scaleTo(o).x(x).y(y).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong);
 }
@@ -152,10 +153,7 @@ void s3::move4(std::string name) {
 void s3::bin8() {
     end();
     TsAdsManager::ShowVideoAd();
-    Obj next = find("next");
-    // "next" comes in and pulses.
-    th::tween(moveTo(next).x(kNextStop.x).y(kNextStop.y).time(1).onComplete("", object()));
-    th::tween(pulse(next, 1.4f, 1.2f));
+    bringInNext(*this);
 }
 
 void s3::end() { celebrate(*this); }

@@ -6,6 +6,7 @@
 #include "shared/tween_names.h"
 #include "s4_drag.h"
 #include "shared/build_index.h"
+#include "shared/next_button.h"
 
 namespace game {
 
@@ -109,9 +110,7 @@ void s4::task10() {
     th::tween(moveTo(find("cloth")).x(-8.6f).y(-0.89f).time(1).delay(0).ease(Ease::OutElastic)
                   .onComplete("", object()));
     end();
-    th::Obj next = find("next");
-    th::tween(moveTo(next).x(kNextStop.x).y(kNextStop.y).time(1).delay(1).onComplete("", object()));
-    th::tween(scaleTo(next).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
+    bringInNext(*this, 1);
 }
 
 void s4::end() { celebrate(*this); }

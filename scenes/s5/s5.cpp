@@ -8,6 +8,7 @@
 #include "shared/tween_names.h"
 #include "s5_drag.h"
 #include "shared/build_index.h"
+#include "shared/next_button.h"
 
 namespace game {
 
@@ -70,9 +71,7 @@ void s5::step2() {
     find("sh").stopSound();
     find("wateer").sprite().color = th::kShown;
     end();
-    th::Obj next = find("next");
-    th::tween(moveTo(next).x(kNextStop.x).y(kNextStop.y).time(1).delay(0.5f).onComplete("", object()));
-    th::tween(scaleTo(next).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
+    bringInNext(*this, 0.5f);
 }
 
 void s5::end() { celebrate(*this); }

@@ -7,6 +7,7 @@
 #include "s6_drag.h"
 #include "shared/services/ts_ads_manager.h"
 #include "shared/build_index.h"
+#include "shared/next_button.h"
 
 namespace game {
 
@@ -145,7 +146,7 @@ void s6::yess() {
     auto comeIn = [&](const char* name, float x, float y) {
         Obj button = find(name);
         th::tween(moveTo(button).x(x).y(y).time(1).delay(0).ease(Ease::OutElastic).onComplete("", self));
-        th::tween(scaleTo(button).x(1.4f).y(1.2f).time(0.9f).ease(Ease::InBounce).loop(Loop::PingPong));
+        askToBePressed(button);
     };
     comeIn("rate", 1.08f, -0.52f);
     comeIn("replay", -1.5f, -0.35f);
