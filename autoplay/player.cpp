@@ -12,8 +12,10 @@ Closing gClosing = Closing::Replay;
 void setClosing(Closing c) { gClosing = c; }
 Closing closing() { return gClosing; }
 
-// The mouse's id: a transcript replays through the harness's own pointer.
-Player::Player(th::Engine& e) : engine_(e), finger_(e, th::Input::kMouse) {}
+// The players' own finger: it plays as a finger whatever mode the corner has
+// on (tap to move and the switch divert only the child's touches). Its
+// transcript replays through the harness's pointer, the same as a finger.
+Player::Player(th::Engine& e) : engine_(e), finger_(e, th::Input::kPlayer) {}
 
 void Player::beforeFrame() {
     if (engine_.loadCount() != seenLoad_) {

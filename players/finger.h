@@ -14,8 +14,7 @@ namespace players {
 
 class Finger {
 public:
-    // `id`: the mouse's for the autoplayer (its transcript replays through the
-    // harness's pointer), Input::kPlayer for the in-game players.
+    // `id`: Input::kPlayer for every player, so that no mode diverts it.
     explicit Finger(th::Engine& e, int id) : engine_(e), id_(id) {}
     bool idle() const { return steps_.empty(); }
     bool down() const { return down_; }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/register.h"
+#include "autoplay/player.h"
 #include "corner/grownups.h"
 #include "platform/harness/harness.h"
 #include "platform/input/input.h"
@@ -373,6 +374,20 @@ TEST_F(Players, TheMonkeyFindsNothingStuckInAnyMode) {
                 << h->engine().input().heldObject().name();
         }
     }
+}
+
+// The autoplayer's finger is no child's: with any mode on it plays the whole
+// chain as a finger, while the mode's ring or taps wait beside it.
+TEST_F(Players, TheAutoplayerPlaysAsAFingerWhateverTheMode) {
+    for (Settings s : {mode(1, false), mode(2, false), mode(0, true)}) {
+        SCOPED_TRACE("switches " + std::to_string(s.switches) + " tap " + std::to_string(s.tapToMove));
+        auto h = launch(s);
+        autoplay::setClosing(autoplay::Closing::Home);
+        for (int target : {1, 2, 3, 4, 5, 6, 7, 0})
+            ASSERT_TRUE(autoplay::playUntil(*h, target, 400)) << "stuck in scene " << h->engine().sceneIndex();
+        EXPECT_TRUE(h->engine().input().diverted()) << "the mode stayed on";
+    }
+    autoplay::setClosing(autoplay::Closing::Replay);
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ struct Camera {
 class Input {
 public:
     static constexpr int kMouse = -1;
-    // The in-game players' own finger: it still drives the pointer while the
-    // child's touches are diverted to them.
+    // The players' own finger (the autoplayer's, the in-game players'): it
+    // still drives the pointer while the child's touches are diverted.
     static constexpr int kPlayer = -2;
     explicit Input(Engine& e) : engine_(e) {}
 
