@@ -89,25 +89,35 @@ protected:
         }
         return sum;
     }
-    // "next"'s height above its own size, at its highest as the ten pieces'
-    // scene ends and it comes in.
-    float nextBounce() {
+    // The ten pieces' scene ends as its tenth piece goes in: "next" comes in.
+    void endTenPieces() {
         h->load(game::scene::kTenPieces);
         h->frames(1);
-        obj("s1").get<game::s1>()->i = 11;  // the tenth piece is in
+        obj("s1").get<game::s1>()->i = 11;
         e().callMethod(obj("s1"), "move");
+    }
+    // Seconds until "next" stands at its stop, where it can be pressed.
+    double nextComesIn() {
+        endTenPieces();
+        double from = e().time();
+        EXPECT_TRUE(h->waitUntil([this] { return std::abs(at("next").x - game::kNextStop.x) < 1e-4f; }, 5));
+        return e().time() - from;
+    }
+    // "next"'s height above its own size, at its highest once it has come in.
+    float nextBounce() {
+        endTenPieces();
         float top = 0;
         for (int f = 0; f < 4 * 60; ++f) {
             h->frames(1);
             top = std::max(top, obj("next").scale().x);
         }
-        EXPECT_NEAR(at("next").x, game::kNextStop.x, 1e-3f) << "it came in to its stop";
         return top - 1;
     }
-    float scrolled(float seconds, const std::function<float()>& where) {
+    // How far a scroller went in that long, on a scroll that jumps back every `period`.
+    float scrolled(float seconds, float period, const std::function<float()>& where) {
         float from = where();
         h->wait(seconds);
-        return std::abs(where() - from);
+        return std::abs(std::remainder(where() - from, period));
     }
 };
 
@@ -124,7 +134,7 @@ TEST_F(Calm, HintsHoldStillBurstsHalveNextPulsesAndLoopsSlow) {
         // The menu, straight after launch.
         {"the sun's turn in 2 s", [this] { return turned(obj("sun_rays"), 2); }, 10, pace, 1},
         {"the clouds' scroll in 2 s",
-         [this] { return scrolled(2, [this] { return at("clouds").x; }); }, 0.2, pace, 0.005},
+         [this] { return scrolled(2, 6, [this] { return at("clouds").x; }); }, 0.2, pace, 0.005},
         {"hint changes in 10 s", [this] { return hintChanges(); }, 20, 0, 0},
         {"a burst's particles", [this] { return double(burst()); }, 10, corner::kCalmParticles, 2},
         // "next" waits off screen from the start, turning and rocking.
@@ -135,14 +145,16 @@ TEST_F(Calm, HintsHoldStillBurstsHalveNextPulsesAndLoopsSlow) {
          },
          300, pace, 5},  // give or take the rocking of "next", which it sits on
         {"\"next\" rocking: degrees in 2 s", [this] { return turned(obj("next"), 2, true); }, 60, pace, 2},
-        // A gentle pulse, a fifth of the bounce's height.
+        // It comes in as fast (a child may press it as soon), and then
+        // pulses gently, a fifth of the bounce's height.
+        {"seconds until \"next\" has come in", [this] { return nextComesIn(); }, 0.9, 1, 1.0 / 60},
         {"\"next\"'s bounce height", [this] { return nextBounce(); }, 0.15, 0.2, 0.01},
         {"the fish tank's ripples: the material's scroll in 2 s",
          [this] {
              h->load(game::scene::kFishTank);
              h->frames(1);
              std::string material = obj("ripples").sprite().material;
-             return scrolled(2, [this, material] { return e().materialOffset(material).x; });
+             return scrolled(2, 1, [this, material] { return e().materialOffset(material).x; });
          },
          0.05, pace, 0.002},
     };
