@@ -1,4 +1,4 @@
-// tinyhands: the game, its headless harness and its scene checker.
+// tinyhands's command line: the game, its headless harness and its scene checker.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/register.h"
+#include "app/tinyhands.h"
 #include "autoplay/player.h"
 #include "corner/grownups.h"
 #include "corner/settings.h"
@@ -69,7 +70,7 @@ struct Options {
     bool check = false, printFirst = false, uncapped = false, overlay = false, verbose = false;
     bool fixedStep = false, fullRedraw = false;
     int maxFrames = 0;
-    std::string renderer = "auto", atlas, soundName, soundOut, dumpDraws;
+    std::string renderer = "auto", atlas, soundName, soundOut;
     int scene = 0, width = 1280, height = 720;
     bool sizeAsked = false;  // --window given: the window takes that size, not the display's fit
     uint64_t seed = 1;
@@ -225,8 +226,6 @@ const std::vector<Option>& optionTable() {
          flag(&O::fixedStep)},
         {"--full-redraw", "", "draw every frame whole (the reference of the software path's drawing)", "",
          flag(&O::fullRedraw)},
-        {"--dump-draws", "FILE", "write every frame's draw list (the bench's bare SDL2 replay)", "a file",
-         text(&O::dumpDraws)},
         {"--verbose", "", "also print the game's debug lines and the engine's notices", "", flag(&O::verbose)},
         {"--atlas", "DIR", "the cooked atlas (default: TH_ATLAS, else the build tree)", "a folder", text(&O::atlas)},
         {"--render-sound", "NAME OUT.wav", "synthesise one sound clip to a WAV file", "a clip name and a WAV file",
@@ -484,7 +483,7 @@ corner::Settings rememberedUnder(const Options& o, const corner::Remembered& r) 
     return s;
 }
 
-int windowMode(const Options& o, const th::Registry& reg) {
+int windowMode(const Options& o, const th::Registry& reg, const LaunchHooks& hooks) {
 #ifdef TH_HAVE_SDL
     th::EngineConfig cfg;
     cfg.seed = o.seed;
@@ -515,7 +514,7 @@ int windowMode(const Options& o, const th::Registry& reg) {
     wo.debugOverlay = o.overlay;
     wo.fixedStep = o.fixedStep;
     wo.fullRedraw = o.fullRedraw;
-    wo.dumpDraws = o.dumpDraws;
+    wo.drawSink = hooks.drawSink;
     try {
         if (!o.autoplay) return th::sdl::runWindow(engine, wo);
         autoplay::Player player(engine);
@@ -539,6 +538,7 @@ int windowMode(const Options& o, const th::Registry& reg) {
 #else
     (void)o;
     (void)reg;
+    (void)hooks;
     err("tinyhands: this build has no window; run with --headless\n");
     return kNoDisplay;
 #endif
@@ -602,7 +602,7 @@ int pageMode(const Options& o) {
 }
 #endif
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, const LaunchHooks& hooks) {
     Options o;
     if (auto code = parseOptions(o, Args({argv + 1, argv + argc}))) return *code;
 #ifdef TH_HAVE_WEB
@@ -620,20 +620,20 @@ int run(int argc, char** argv) {
     registerGame(reg);
     if (o.check) return checkScenesMode(o, reg);
     if (o.headless || !o.screenshotDir.empty()) return headlessMode(o, reg);
-    return windowMode(o, reg);
+    return windowMode(o, reg, hooks);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runTinyhands(int argc, char** argv, const LaunchHooks& hooks) {
 #ifdef TH_HAVE_WEB
-    int code = run(argc, argv);
+    int code = run(argc, argv, hooks);
     if (code != kOk) {
         while (!gLastErr.empty() && gLastErr.back() == '\n') gLastErr.pop_back();
         th::web::pageFailed(gLastErr);
     }
     return code;
 #else
-    return run(argc, argv);
+    return run(argc, argv, hooks);
 #endif
 }

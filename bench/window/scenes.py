@@ -3,8 +3,9 @@
 
 For each scene and window size the game plays a fixed autoplayed stretch from
 the scene's own start (`--scene N --autoplay --fixed-step`, so every run draws
-the same frames) and writes its draw list once (`--dump-draws`);
-`replay-sdl-bench` then draws that list the plain way, every frame whole.
+the same frames); `record-draws-bench` plays the same stretch once, the game
+started the same way, and writes its draw list down; `replay-sdl-bench` then
+draws that list the plain way, every frame whole.
 
 Two stretches, both from the scene's second frame (its first is start-up):
 its first seconds (`--start-frames`, 2 s: intros, art growing in, the first
@@ -40,14 +41,15 @@ def main():
     a = ap.parse_args()
     game = os.path.join(a.build, "app", "tinyhands")
     replay = os.path.join(a.build, "bench", "window", "replay-sdl-bench")
+    recorder = os.path.join(a.build, "bench", "window", "record-draws-bench")
     work = tempfile.mkdtemp(prefix="th-scenes-")
     scenes = [int(s) for s in a.scenes.split(",")]
     sizes = a.sizes.split(",")
     lengths = (1, a.start_frames, a.frames)
 
-    def ours(scene, size, extra=()):
-        return lambda n: [game, "--scene", str(scene), "--window", size, "--renderer", "software", "--autoplay",
-                          "--fixed-step", "--uncapped", "--frames", str(n), "--print-first-frame", *extra]
+    def ours(scene, size, program=()):
+        return lambda n: [*(program or [game]), "--scene", str(scene), "--window", size, "--renderer", "software",
+                          "--autoplay", "--fixed-step", "--uncapped", "--frames", str(n), "--print-first-frame"]
 
     def bare(dump, size):
         w, h = size.split("x")
@@ -57,7 +59,7 @@ def main():
     for s in scenes:
         for size in sizes:
             dump = os.path.join(work, "s%d-%s.txt" % (s, size))
-            run(ours(s, size, ("--dump-draws", dump)), SOFTWARE, a.frames)
+            run(ours(s, size, (recorder, dump)), SOFTWARE, a.frames)
             cases.append(((s, size), ours(s, size), bare(dump, size)))
     res = {}
     for rnd in range(a.rounds):

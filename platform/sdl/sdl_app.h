@@ -14,6 +14,8 @@ class Engine;
 
 namespace th::sdl {
 
+class DrawSink;
+
 // The window's size when none is asked for: the largest 16:9 size that fits
 // the usable area of the display it opens on (less room for its title bar),
 // at most 1280x720 and at least the window's smallest, 320x180.
@@ -37,7 +39,7 @@ struct WindowOptions {
     bool closeAdverts = false;       // autoplay: close an advert card as soon as it can be closed, as a finger would
     bool fixedStep = false;          // --fixed-step: every frame is 1/60 s of game, however long it took (benchmarks)
     bool fullRedraw = false;         // --full-redraw: every frame drawn whole (the software path's reference)
-    std::string dumpDraws;           // --dump-draws FILE: every frame's draw list, for the bench's bare SDL2 replay
+    DrawSink* drawSink = nullptr;    // told every frame's draw list (the bench records it; painter.h)
 };
 
 // Keys in the window: F11 or Alt+Enter full screen, F3 debug overlay,

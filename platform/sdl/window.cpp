@@ -259,10 +259,7 @@ int SdlWindow::init() {
     text_ = std::make_unique<TextCache>(ren_, fontPath(assets), scriptFontsDir(opt_.atlasDir));
     painter_ = std::make_unique<Painter>(ren_, atlas_, *text_);
     painter_->setFullRedraw(opt_.fullRedraw);
-    if (!opt_.dumpDraws.empty() && !painter_->dumpTo(opt_.dumpDraws)) {
-        std::cerr << "tinyhands: cannot write " << opt_.dumpDraws << "\n";
-        return 1;
-    }
+    painter_->setSink(opt_.drawSink);
     audio_ = std::make_unique<SdlAudio>(assets);
     speech_ = std::make_unique<EspeakSpeech>(speechOut(*audio_));
     engine_.speech().setBackend(speech_.get());
