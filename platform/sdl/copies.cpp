@@ -299,7 +299,10 @@ Copies::Map::iterator Copies::drop(Map::iterator it) {
 void Copies::endFrame(long viewPixels) {
     for (auto it = kept_.begin(); it != kept_.end();)
         it = it->first.turned() && it->second.frame != frame_ ? drop(it) : std::next(it);
-    size_t budget = std::max<size_t>(size_t(viewPixels) * 4 * 6, 16u << 20);  // six screens, or 16 MB
+    // One screen of copies kept unused: enough for art that comes and goes
+    // (a blink, a button's states). More bought no CPU on the real scenes and
+    // cost up to 27 MB (bench/README.md).
+    size_t budget = size_t(viewPixels) * 4;
     while (bytes_ > budget && !lru_.empty()) {
         auto it = kept_.find(lru_.back());
         if (it->second.frame == frame_) break;  // the oldest is still on screen

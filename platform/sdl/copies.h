@@ -5,7 +5,7 @@
 // quarters); art at any other turn, or sheared, is turned from its upright
 // copy by our own sampling (pixels.h); labels are made in their colour. The
 // copies are kept while they are used, and those not used this frame until
-// more than a few screens of them are kept (the budget).
+// more than a screen of them are kept (the budget).
 // Does not: decide what is drawn again or in which order (the painter does),
 // draw meshes (meshes.h), or know the scene.
 #include "layer.h"
@@ -73,7 +73,7 @@ public:
     void draw(const ImageDraw& d, const Copy& c, bool solid = false);
     // The frame's end: copies of turned art not used this frame go (a turning
     // piece needs new ones every frame), then the least recently used unused
-    // ones until the rest fit in the budget for a view of this many pixels.
+    // ones until the rest fit in one screen of this many pixels.
     void endFrame(long viewPixels);
 
 private:
