@@ -7,7 +7,7 @@ window.workload = {
   // The four bench sprites' rectangles in their atlas page.
   async atlas(root) {
     const index = await (await fetch(root + "atlas/index.json")).json();
-    const keys = ["fixture/bench/sprite1", "fixture/bench/sprite2", "fixture/bench/sprite3", "fixture/bench/sprite4"];
+    const keys = ["bench/sprite1", "bench/sprite2", "bench/sprite3", "bench/sprite4"];
     const rects = keys.map((k) => index.sprites[k]);
     return {url: root + "atlas/" + index.pages[rects[0].page].file, rects};
   },

@@ -50,9 +50,10 @@ def main():
     ap.add_argument("--json", help="also write the medians to this file, keyed program/renderer")
     a = ap.parse_args()
 
-    atlas = os.path.join(a.build, "atlas")
+    # The bench's sprites come from the bench's atlas (the game's art and bench/art).
+    atlas = os.path.join(a.build, "bench-atlas")
     index = json.load(open(os.path.join(atlas, "index.json")))
-    bench = sorted(k for k in index["sprites"] if k.startswith("fixture/bench/"))
+    bench = sorted(k for k in index["sprites"] if k.startswith("bench/"))
     page = index["pages"][index["sprites"][bench[0]]["page"]]["file"]
     rects = ";".join("%d,%d,%d,%d" % tuple(index["sprites"][k][f] for f in "xywh") for k in bench)
     png = os.path.join(atlas, page)

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     // 1/60 s of game a frame, as the peers animate: the same frames whatever a frame costs
     // (by the clock, a quicker frame would move the sprites less and draw less).
     opt.fixedStep = true;
+    opt.atlasDir = TH_BENCH_ATLAS_DIR;  // the game's art and the bench's own
     std::string scene = TH_BENCH_SCENE;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

@@ -84,7 +84,7 @@ def subset_font(src, dst, style, letters, tables):
     opt.layout_features = ["*"]  # stb_truetype kerns from any pair adjustment
     opt.hinting = False  # stb_truetype does not hint
     opt.notdef_outline = True
-    font = TTFont(src)
+    font = TTFont(src, recalcTimestamp=False)  # the source's date: the same bytes every build
     sub = subset.Subsetter(opt)
     sub.populate(unicodes=sorted(set(subset.parse_unicodes(FONT_TEXT)) | letters))
     sub.subset(font)
@@ -217,7 +217,7 @@ def art_keys(node, out):
 def chain_order(assets, index):
     """The atlas pages in the order the chain first needs them: the corner
     (kept in every scene) and the menu, then each build index in turn; pages
-    no scene names (test art aside) last."""
+    no scene names (the bench's art aside) last."""
     with open(os.path.join(assets, "scenes", "index.json")) as f:
         scenes = ["corner.json"] + [s for s in json.load(f)["scenes"] if s]
     page_of = {key: s["page"] for key, s in index["sprites"].items()}
@@ -323,7 +323,7 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--cwebp", default="cwebp")
     ap.add_argument("--brotli", default=shutil.which("brotli"), help="brotli, for .br copies beside the .gz ones (found on the path)")
-    ap.add_argument("--fixtures", action="store_true", help="test art too (the benchmark's folder, never the site)")
+    ap.add_argument("--bench", action="store_true", help="the bench's atlas: its own art staged beside (the bench's folder, never the site)")
     ap.add_argument("--seal", action="store_true", help="only seal --out again after its files were changed")
     a = ap.parse_args()
     if a.seal:
@@ -371,14 +371,10 @@ def main():
     for lic in noto:
         copy(os.path.join(a.atlas, "fonts", os.path.basename(lic)), os.path.join(a.out, lic))
 
-    # The atlas: its index names the WebP pages. Test art (a fixture group)
-    # stays out of the site; the benchmark's folder takes it.
+    # The atlas: its index names the WebP pages. The game's atlas holds the
+    # game's art only; the bench's (--bench) also the bench's own (bench/art).
     with open(os.path.join(a.atlas, "index.json")) as f:
         index = json.load(f)
-    shipped = [i for i, p in enumerate(index["pages"]) if a.fixtures or not p.get("group", "").startswith("fixture")]
-    renumber = {old: new for new, old in enumerate(shipped)}
-    index["pages"] = [index["pages"][i] for i in shipped]
-    index["sprites"] = {k: dict(s, page=renumber[s["page"]]) for k, s in index["sprites"].items() if s["page"] in renumber}
     os.makedirs(os.path.join(a.out, "atlas"), exist_ok=True)
     bench = []
     jobs = []
@@ -387,8 +383,8 @@ def main():
             png = page["file"]
             page["file"] = os.path.splitext(png)[0] + ".webp"
             jobs.append(pool.submit(webp, a.cwebp, os.path.join(a.atlas, png), os.path.join(a.out, "atlas", page["file"])))
-            # The bench's test art is there for its own page to ask for, not one of the game's files.
-            (bench if page.get("group", "").startswith("fixture") else data).append(f"atlas/{page['file']}")
+            # The bench's art is there for its own page to ask for, not one of the game's files.
+            (bench if a.bench and page.get("group") == "bench" else data).append(f"atlas/{page['file']}")
         for j in jobs:
             j.result()
     first = first_pages(a.atlas, index, first_art, assets, a.out, a.cwebp)
@@ -396,7 +392,7 @@ def main():
     bundle["atlas/index.json"] = json.dumps(index, separators=(",", ":"))
     # The bench's peer pages find their sprites in the index on its own (the
     # game's page reads it from the bundle, so the site has no copy).
-    if a.fixtures:
+    if a.bench:
         with open(os.path.join(a.out, "atlas/index.json"), "w") as f:
             f.write(bundle["atlas/index.json"])
     pages = [f"atlas/{index['pages'][p]['file']}" for p in chain_order(assets, index)]
@@ -422,7 +418,7 @@ def main():
     page += icons + ["tinyhands.js", "tinyhands.wasm"]
     with open(os.path.join(a.out, "files.json"), "w") as f:
         json.dump({"page": [{"path": p} for p in page], "data": [{"path": p} for p in data]}, f)
-    if a.fixtures:
+    if a.bench:
         bench.append("atlas/index.json")
     prune(a.out, seal(a.out, a.source, a.brotli) | {licence, *noto, *bench})
 

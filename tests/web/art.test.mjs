@@ -24,13 +24,13 @@ test("every atlas page reaches WebGL with the desktop PNG's exact pixels", async
   const bundle = JSON.parse(fs.readFileSync(path.join(WEB, "data.json"), "utf8"));
   const index = JSON.parse(bundle.files["atlas/index.json"]);
   const shipped = index.pages;
-  // The site ships every page of the game's art (test art stays out), each
-  // beside the PNG page it was made from, and the first picture's pages,
-  // packed from the PNG pages' sprites.
+  // The site ships every page of the game's atlas (which holds the game's art
+  // only), each beside the PNG page it was made from, and the first picture's
+  // pages, packed from the PNG pages' sprites.
   const all = JSON.parse(fs.readFileSync(path.join(ATLAS, "index.json"), "utf8"));
   const folder = shipped.filter((p) => p.group !== "first");
   assert.deepEqual(folder.map((p) => p.file.replace(/\.webp$/, ".png")),
-                   all.pages.filter((c) => !c.group.startsWith("fixture")).map((c) => c.file));
+                   all.pages.map((c) => c.file));
   assert.ok(shipped.length > folder.length, "no first pages");
   await withBrowser(async (browser) => {
     const page = await browser.newPage();

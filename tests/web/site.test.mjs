@@ -48,11 +48,11 @@ test("the site's game files are the real scenes', with no test scene or test art
   // The build table, its scenes and the corner's (kept across every scene).
   assert.deepEqual(scenes.sort(), ["index.json", "corner.json", ...table.filter((s) => s)].sort());
   const atlas = JSON.parse(bundle["atlas/index.json"]);
-  assert.deepEqual(atlas.pages.filter((p) => /fixture/.test(p.file)), []);
-  assert.deepEqual(Object.keys(atlas.sprites).filter((k) => k.startsWith("fixture")), []);
-  // Every sprite still points at its own page after the test pages left,
-  // but the first picture's art, which is on the first pages alone: the
-  // corner's apart from the menu's (its own, and what other scenes draw too).
+  assert.deepEqual(atlas.pages.filter((p) => /fixture|bench|test/.test(p.file)), []);
+  assert.deepEqual(Object.keys(atlas.sprites).filter((k) => /^(fixture|bench|test)\//.test(k)), []);
+  // Every sprite points at its own page, but the first picture's art, which
+  // is on the first pages alone: the corner's apart from the menu's (its own,
+  // and what other scenes draw too).
   const cooked = JSON.parse(fs.readFileSync(path.join(ATLAS, "index.json"), "utf8"));
   const first = JSON.parse(fs.readFileSync(path.join(ATLAS, "first-art.json"), "utf8"));
   const onFirst = {kept: [], scene: []};
