@@ -27,7 +27,6 @@ set_target_properties(tinyhands PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/plat
 # of the site of its own, build/web/test-site; the site never carries it.
 add_executable(th-page-tests EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/app/tinyhands.cpp ${CMAKE_SOURCE_DIR}/tests/web/hooks.cpp)
 target_link_libraries(th-page-tests PRIVATE th_cli th_web)
-target_compile_definitions(th-page-tests PRIVATE TH_HAVE_WEB=1)
 set_target_properties(th-page-tests PROPERTIES OUTPUT_NAME tinyhands SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                       LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/library.js)
