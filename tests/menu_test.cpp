@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <sstream>
 
 #include "autoplay/player.h"
 #include "menu/mainmenu.h"
+#include "platform/render/scene_draw.h"
 #include "platform/text/strings.h"
 #include "support/menu_launch.h"
 
@@ -388,6 +390,29 @@ TEST_F(Menu, AutoplayWaitsForTheIntroPressesPlayAndReachesSceneOne) {
     std::ostringstream out;
     h->runScript("autoplay 1 30\n", out);
     EXPECT_EQ(e().sceneIndex(), 1);
+}
+
+// What the page's first frame waits for is the art on screen at some shape
+// from 4:3 to 21:9: the exit dialog, active but parked beside the view, only
+// once Back has brought it in.
+TEST_F(Menu, ArtSeenIsWhatIsOnScreenAtAnyShape) {
+    th::render::AtlasIndex atlas;
+    std::string err;
+    ASSERT_TRUE(atlas.load(TH_FIXTURE_ATLAS, err, false)) << err;
+    auto seen = [&] {
+        std::set<std::string> out;
+        for (const th::render::SeenArt& s : th::render::artSeen(e(), atlas)) out.insert(s.art);
+        return out;
+    };
+    begin();
+    std::set<std::string> first = seen();
+    EXPECT_TRUE(first.count("menu/backdrop") && first.count("menu/title") && first.count("fx2/sun_rays"));
+    EXPECT_TRUE(obj("dialoge").active());
+    EXPECT_FALSE(first.count("ui/panel") || first.count("ui/leave") || first.count("ui/stay"));
+    h->back();
+    h->wait(1.6f);
+    std::set<std::string> open = seen();
+    EXPECT_TRUE(open.count("ui/panel") && open.count("ui/leave") && open.count("ui/stay"));
 }
 
 TEST_F(Menu, AutoplayWithoutSceneOneFillsTheBarAndFailsClearly) {

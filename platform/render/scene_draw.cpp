@@ -48,6 +48,36 @@ std::vector<std::string> artInView(Engine& e) {
     return out;
 }
 
+std::vector<SeenArt> artSeen(Engine& e, const AtlasIndex& atlas) {
+    const Viewport shapes[] = {fitViewport(2520, 1080), fitViewport(1440, 1080)};  // 21:9 and 4:3
+    std::vector<DrawItem> items;
+    collectDrawItems(e, items);
+    std::vector<SeenArt> out;
+    for (const DrawItem& it : items) {
+        Obj o = e.core().handle(it.index);
+        const ObjectData& d = *o.data();
+        if (it.kind == DrawItem::Particles) {
+            if (const ParticlePreset* p = findParticlePreset(d.particles->preset); p && o.particlesPlaying())
+                out.push_back({o, p->art});
+            continue;
+        }
+        SpriteArt sa;
+        const std::string* missing;
+        if (it.kind != DrawItem::Sprite || !spriteArt(e, d, atlas, sa, &missing)) continue;
+        bool seen = false;
+        forEachArtPiece(sa.left, sa.bottom, sa.size, sa.U0, sa.VT, sa.U1, sa.VB, sa.fx, sa.fy, [&](const ArtPiece& q) {
+            for (const Viewport& v : shapes) {
+                const Affine& m = it.world;
+                Vec2 p[4] = {v.toScreen(m.apply({q.x0, q.y0})), v.toScreen(m.apply({q.x1, q.y0})),
+                             v.toScreen(m.apply({q.x1, q.y1})), v.toScreen(m.apply({q.x0, q.y1}))};
+                seen = seen || v.sees(p);
+            }
+        });
+        if (seen) out.push_back({o, *currentArt(d, e.time())});
+    }
+    return out;
+}
+
 std::vector<bool> pagesInUse(Engine& e, const AtlasIndex& atlas) {
     std::vector<bool> used(atlas.pageCount());
     auto use = [&](const std::string& art) {

@@ -52,6 +52,15 @@ const std::string* currentArt(const ObjectData& d, double now);
 // The art the scene's active, visible sprites show now: what a backend may
 // start loading before its first frame.
 std::vector<std::string> artInView(Engine& e);
+// What a frame now draws on a screen of any shape (from 4:3 to 21:9: beyond
+// those a view is letterboxed to one of them): each sprite with any part on
+// screen, its art, and every playing emitter's art. Off-screen art (a dialog
+// parked beside the view) is left out, as the page's painter leaves it.
+struct SeenArt {
+    Obj object;
+    std::string art;
+};
+std::vector<SeenArt> artSeen(Engine& e, const AtlasIndex& atlas);
 // The atlas pages holding any art the loaded scenes may draw, shown or not
 // (sprites' art, their animations' frames, their particles'), by page. A
 // backend frees the others' pixels when a scene has loaded.

@@ -17,6 +17,10 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${TH_WE
 # call that may throw, about a tenth of the code).
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+# Optimised across files at link time: 17 KB less of the wasm (brotli), the
+# largest file a first visit waits for; its frames took no longer.
+add_compile_options(-flto)
+add_link_options(-flto)
 set(TH_WINDOW OFF CACHE BOOL "" FORCE)
 set(TH_BENCH OFF CACHE BOOL "" FORCE)
 # The page writes the game's files into its in-memory file system here.

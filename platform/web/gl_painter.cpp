@@ -129,8 +129,8 @@ GlPainter::~GlPainter() {
 
 void askForPages(Engine& e, const render::AtlasIndex& atlas) {
     std::set<int> pages;
-    for (const std::string& art : render::artInView(e))
-        if (const render::AtlasSprite* a = atlas.find(art)) pages.insert(a->page);
+    for (const render::SeenArt& s : render::artSeen(e, atlas))
+        if (const render::AtlasSprite* a = atlas.find(s.art)) pages.insert(a->page);
     for (int page : pages) th_art_want(atlas.pagePath(page).c_str());
 }
 
@@ -213,11 +213,13 @@ void GlPainter::quad(GLuint tex, const Vec2 p[4], const Vec2 t[4], render::Rgba8
 
 void GlPainter::artQuad(int page, const Affine& m, float x0, float y0, float x1, float y1, float u0, float vt,
                         float u1, float vb, Color c) {
-    GLuint tex = pageTexture(page);
-    if (!tex) return;
     const render::Viewport& v = *view_;
     Vec2 p[4] = {v.toScreen(m.apply({x0, y0})), v.toScreen(m.apply({x1, y0})), v.toScreen(m.apply({x1, y1})),
                  v.toScreen(m.apply({x0, y1}))};
+    // Art off screen waits for nothing: the first frame needs only the pages it shows.
+    if (!v.sees(p)) return;
+    GLuint tex = pageTexture(page);
+    if (!tex) return;
     Vec2 t[4] = {{u0, vb}, {u1, vb}, {u1, vt}, {u0, vt}};
     quad(tex, p, t, toRgba(c));
 }

@@ -20,8 +20,9 @@
 
 namespace th::web {
 
-// Asks the browser for the atlas pages the scene draws now, before there is a
-// painter: they are fetched and decoded while the page makes its WebGL context.
+// Asks the browser for the atlas pages the scene draws now on screen, before
+// there is a painter: they are fetched and decoded while the page makes its
+// WebGL context.
 void askForPages(Engine& e, const render::AtlasIndex& atlas);
 
 class GlPainter : render::SceneSink, public render::Overlay {
