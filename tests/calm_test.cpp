@@ -1,8 +1,8 @@
 // Calm motion, played from the real scene files with the grown-ups' corner
 // around them: the celebration's hints glow steadily, its bursts are smaller,
-// "next" pulses gently instead of bouncing, and the long loops (the sun, the
-// spinning bursts, the rocking buttons, the scrollers) go at half speed; with
-// it off, all of it as before.
+// "next" pulses gently instead of bouncing, nothing springs past its place,
+// and the long loops (the sun, the spinning bursts, the rocking buttons, the
+// scrollers) go at half speed; with it off, all of it as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,6 +157,21 @@ TEST_F(Calm, HintsHoldStillBurstsHalveNextPulsesAndLoopsSlow) {
              return scrolled(2, 1, [this, material] { return e().materialOffset(material).x; });
          },
          0.05, pace, 0.002},
+        // Nothing springs past its place: the exit dialog slides in and stops.
+        {"the exit dialog's swing past its place",
+         [this] {
+             h->load(game::scene::kMenu);
+             h->wait(12);
+             h->back();
+             float past = 0;
+             for (int f = 0; f < 2 * 60; ++f) {
+                 h->frames(1);
+                 past = std::max(past, -obj("dialoge").position().x);
+             }
+             EXPECT_NEAR(obj("dialoge").position().x, 0, 1e-3f) << "it comes to its place all the same";
+             return past;
+         },
+         0.5, 0, 1e-4},
     };
     std::vector<double> full, calm;
     launch(false);

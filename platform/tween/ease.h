@@ -24,6 +24,19 @@ enum class Ease : uint8_t {
 };
 inline constexpr int kEaseCount = int(Ease::InOutBounce) + 1;
 
+// Calm motion's curve for `e`: the curves that overshoot or bounce (back,
+// elastic, bounce) become the sine curve of the same direction; the others stay.
+constexpr Ease calmEase(Ease e) {
+    if (e < Ease::InBack) return e;
+    switch ((int(e) - int(Ease::InBack)) % 3) {
+    case 0: return Ease::InSine;
+    case 1: return Ease::OutSine;
+    default: return Ease::InOutSine;
+    }
+}
+static_assert(calmEase(Ease::OutElastic) == Ease::OutSine && calmEase(Ease::InBounce) == Ease::InSine &&
+              calmEase(Ease::InOutBack) == Ease::InOutSine && calmEase(Ease::OutCubic) == Ease::OutCubic);
+
 // "linear", "outElastic", "inOutBounce", ...; nullptr-free: unknown values give "?".
 std::string_view easeName(Ease e);
 // The curve with that name (as easeName spells it); false when there is none.

@@ -137,7 +137,7 @@ void Tweens::add(const TweenRequest& r) {
     t.index = r.object.index();
     t.gen = r.object.generation();
     t.info = id;
-    t.curve = q.curve;
+    t.curve = engine_.calm() ? calmEase(q.curve) : q.curve;  // calm motion: nothing springs past its place
     t.loop = q.looping;
     t.channel = channelOf(q);
     t.axes = q.kind == TweenKind::Rotate ? uint8_t(q.axes & TweenRequest::Z) : q.axes;

@@ -24,6 +24,8 @@
 // - Restart loops jump back to the start value each cycle; ping-pong plays to
 //   the end and back. Neither ever ends or calls its completion. Loops play
 //   at the engine's loop pace (calm motion slows them), taken as they start.
+// - In calm motion a curve that overshoots or bounces plays as the sine curve
+//   of the same direction (calmEase), with the same duration and end.
 // - A zero duration applies the end values at once and calls the completion
 //   (loops too end at once, without one). Without a delay that happens inside
 //   the request call itself. A speed of zero or less is a faulty request: it
