@@ -1,5 +1,5 @@
 /* The naive floor for the real scenes: a bare SDL2 program that replays the
- * draw list the game's painter wrote (tinyhands --dump-draws FILE), every
+ * draw list recorded from the game as it played (record-draws-bench FILE ...), every
  * frame drawn whole: clear to the backdrop, then each draw as its own
  * SDL_RenderGeometry call, with the same textures (atlas pages and label
  * pictures, decoded with stb_image, in the same pixel format; the game
