@@ -162,9 +162,12 @@ void InGame::listItems() {
         if (!listed(m.take) && uncovered(m.take, m.grip)) items_.push_back({m.take, int(i), m.grip});
     }
     // The buttons on screen that the table does not name: the dialogs', the gate's keys.
+    // One not yet shown (the menu's Play while it is still clear in the intro) gets no ring
+    // round empty grass.
     float halfW = in.camera().viewWidth() / 2, halfH = in.camera().viewHeight() / 2;
     for (th::Obj o : e.objects()) {
-        if (!o.active() || !o.hasButton() || !o.button().interactable() || !o.collider() || listed(o) || o == unscanned)
+        if (!o.active() || !o.hasButton() || !o.button().interactable() || !o.collider() || listed(o) ||
+            o == unscanned || !shownSprite(o))
             continue;
         Vec2 at = grip(o);
         if (std::abs(at.x) < halfW && std::abs(at.y) < halfH && uncovered(o, at)) items_.push_back({o, -1, at});

@@ -73,9 +73,11 @@ Vec2 grip(th::Obj o) {
     return {p.x, p.y};
 }
 
+bool shownSprite(th::Obj o) { return !o.hasSprite() || o.sprite().color.a > 0.5f; }
+
 bool visible(th::Engine& e, const char* name) {
     th::Obj o = e.tryFind(name);
-    return o && o.active() && o.hasSprite() && o.sprite().color.a > 0.5f;
+    return o && o.active() && o.hasSprite() && shownSprite(o);
 }
 
 bool clickable(th::Engine& e, const char* name) {

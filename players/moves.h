@@ -88,6 +88,7 @@ private:
 th::Vec2 where(th::Engine& e, const char* name);          // world position, x and y
 th::Vec2 grip(th::Obj o);                                 // its collider's middle, else its position
 bool visible(th::Engine& e, const char* name);            // active with a shown sprite
+bool shownSprite(th::Obj o);                               // its sprite, if it has one, is shown
 bool clickable(th::Engine& e, const char* name);          // an interactable button, on screen
 bool hasBehaviour(th::Obj o, const char* className);      // e.g. a piece the scene made draggable
 Move press(th::Engine& e, const char* button, th::Vec2 at);

@@ -257,6 +257,26 @@ TEST_F(Players, OneSwitchScansAtItsSpeedAndAPressActsOnWhatIsShown) {
     EXPECT_TRUE(h->waitUntil([&] { return h->engine().sceneIndex() == 1; }, 10));
 }
 
+// The menu's Play and stars stand clear during the intro: the ring never goes
+// round one of them before it shows, and goes round Play once it does.
+TEST_F(Players, TheRingGoesOnlyRoundWhatIsShown) {
+    for (int switches : {1, 2}) {
+        SCOPED_TRACE(switches);
+        auto h = launch(mode(switches, false));
+        bool ringedPlay = false;
+        for (int f = 0; f < 60 * (kIntro + 6); ++f) {
+            h->frames(1);
+            if (switches == 2 && f % 90 == 0) h->key(th::Key::Tab);
+            th::Obj o = h->engine().input().highlight();
+            if (!o || !o.hasSprite()) continue;
+            ASSERT_GT(o.sprite().color.a, 0.5f) << o.name() << " ringed while clear, at " << h->engine().time() << " s";
+            ringedPlay |= o.name() == "Play";
+        }
+        EXPECT_TRUE(ringedPlay);
+        EXPECT_EQ(h->engine().sceneIndex(), 0) << "nothing was pressed";
+    }
+}
+
 TEST_F(Players, ALongPressOpensTheGateAndItsKeypadIsAnsweredBySwitch) {
     auto h = launch(mode(2, false));
     h->wait(kIntro);
