@@ -79,7 +79,7 @@ async function visit(name, cond) {
     const reqs = new Map();  // id -> {done, total, chunks: [[t, bytes]]}
     cdp.on("Network.requestWillBeSent", (e) => {
       offset = e.wallTime - e.timestamp;
-      reqs.set(e.requestId, {chunks: []});
+      reqs.set(e.requestId, {url: new URL(e.request.url).pathname, chunks: []});
     });
     cdp.on("Network.dataReceived", (e) => reqs.get(e.requestId)?.chunks.push([e.timestamp, e.encodedDataLength]));
     cdp.on("Network.loadingFinished", (e) => Object.assign(reqs.get(e.requestId) || {}, {done: e.timestamp, total: e.encodedDataLength}));
@@ -90,9 +90,13 @@ async function visit(name, cond) {
     const first = await page.evaluate(visits[name].first);
     const at = (await page.evaluate(() => performance.timeOrigin) + first) / 1000 - offset;  // the first frame on the protocol's clock
     let bytes = 0;
-    for (const r of reqs.values())
-      bytes += r.done !== undefined && r.done <= at ? r.total : r.chunks.filter(([t]) => t <= at).reduce((s, [, b]) => s + b, 0);
-    return {first, bytes};
+    const files = {};  // path -> bytes received before the first frame
+    for (const r of reqs.values()) {
+      const b = r.done !== undefined && r.done <= at ? r.total : r.chunks.filter(([t]) => t <= at).reduce((s, [, x]) => s + x, 0);
+      bytes += b;
+      if (b > 0) files[r.url] = (files[r.url] || 0) + b;
+    }
+    return {first, bytes, files};
   } finally {
     await browser.close();
   }
@@ -144,7 +148,6 @@ for (const [name, runs] of Object.entries(results)) {
 const listing = JSON.parse(fs.readFileSync(path.join(webDir, "files.json"), "utf8"));
 const game = ["files.json", ...[...listing.page, ...listing.data].map((f) => f.path).filter((f) => !/^icon-\d+\.png$/.test(f))];
 out.game = {codeGzip: gz("tinyhands.js") + gz("tinyhands.wasm"), pageGzip: game.reduce((s, f) => s + gz(f), 0)};
-if (jsonOut) fs.writeFileSync(jsonOut, JSON.stringify(out, null, 1));
 const kb = (b) => (b / 1000).toFixed(1) + " KB";
 const ms = (x) => x.toFixed(0) + " ms";
 console.log(`| first frame, first visit (median of ${rounds}; bytes received before it) | game page (menu) | PixiJS page | Phaser page |`);
@@ -160,3 +163,13 @@ for (const name of Object.keys(pages)) {
               `${o.firstFrameMs.toFixed(0)} ms (${o.firstFrameRange.map((x) => x.toFixed(0)).join("-")}) | ${o.taskMsPerFrame.toFixed(2)} ms |`);
 }
 console.log(`| the game page | ${kb(out.game.codeGzip)} | ${kb(out.game.pageGzip)} | | |`);
+// What the game page's first frame waited for, as the network delivered it
+// (compressed where the server sends a compressed copy; headers included):
+// the first round on slow 4G.
+const waited = visitResults.slow4g.game[0].files;
+out.visits.slow4g.game.files = waited;
+if (jsonOut) fs.writeFileSync(jsonOut, JSON.stringify(out, null, 1));
+console.log("");
+console.log("| received before the game page's first frame (slow 4G, first round) | KB |");
+console.log("|---|---|");
+for (const [f, b] of Object.entries(waited).sort((a, b) => b[1] - a[1])) console.log(`| \`${f.replace(/^\//, "") || "index.html"}\` | ${(b / 1000).toFixed(1)} |`);
