@@ -986,7 +986,7 @@ test("the device's voices say a scene's words in the game's language after the f
   }
 }));
 
-test("?lang and the browser's languages choose the texts; only that language's script font comes before the first frame", () => withBrowser(async (browser) => {
+test("?lang, the corner's last choice and the browser's languages choose the texts; only that language's script font comes before the first frame", () => withBrowser(async (browser) => {
   const fonts = (page) => page.evaluate(() => {
     const ff = performance.getEntriesByName("first-frame")[0].startTime;
     return performance.getEntriesByType("resource").filter((e) => /\/assets\/fonts\/.*\.otf$/.test(e.name) && e.startTime < ff)
@@ -1005,6 +1005,17 @@ test("?lang and the browser's languages choose the texts; only that language's s
   await until(ja, () => performance.getEntriesByName("first-frame").length);
   assert.match(title(await dump(ja)), /大人/);
   assert.deepEqual(await fonts(ja), ["/assets/fonts/cjk-jp.otf"]);
+  // The language the corner's tile chose last time comes back over the browser's, with its font;
+  // ?lang still wins for that run, and ?no-remember reads nothing.
+  await ja.evaluate(() => localStorage.setItem("tinyhands", JSON.stringify({version: 1, settings: {language: "ar"}, day: "2000-01-01", played: 0})));
+  for (const [query, language, font] of [["", "ar", "/assets/fonts/arabic.otf"], ["&lang=ja", "ja", "/assets/fonts/cjk-jp.otf"],
+                                          ["&no-remember", "ja", "/assets/fonts/cjk-jp.otf"]]) {
+    await ja.goto(`${origin}/?ads=off&offline=off${query}`);
+    await until(ja, () => performance.getEntriesByName("first-frame").length);
+    const table = JSON.parse(JSON.parse(fs.readFileSync(path.join(WEB, "data.json"), "utf8")).files[`assets/strings/${language}.json`]);
+    assert.equal(title(await dump(ja)), table["gate.title"], query);
+    assert.deepEqual(await fonts(ja), [font], query);
+  }
   // A code with no table: English, and one warning.
   const {page: xx} = await open(browser, "?lang=xx&ads=off&offline=off");
   const d = await dump(xx);

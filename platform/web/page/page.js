@@ -115,16 +115,27 @@
     return bundle;
   });
   // The language: ?lang=CODE or ?language=CODE (the game warns once about one
-  // it has no table for, and speaks English), else the first of the browser's languages with
-  // a table ("es-MX" is "es"), else English. Its script font comes before main;
-  // the other languages' follow after the first frame, for the corner's tile.
+  // it has no table for, and speaks English), else the one the corner's tile
+  // chose last time (kept in the game's one storage item; the game would take
+  // any language handed to it over that), else the first of the browser's
+  // languages with a table ("es-MX" is "es"), else English. Its script font
+  // comes before main; the other languages' follow after the first frame, for
+  // the corner's tile.
   let language = "en", tables = null;
   function pickLanguage(languages) {
+    const has = (code) => typeof code === "string" && Object.prototype.hasOwnProperty.call(languages, code);
     const asked = q.has("lang") ? q.get("lang") : q.get("language");
     if (asked !== null) return asked;
+    if (!q.has("no-remember")) {
+      let kept = null;
+      try {
+        kept = JSON.parse(localStorage.getItem("tinyhands"));
+      } catch (e) {}  // none, refused (a private window) or not this game's: the game says so
+      if (kept && kept.version === 1 && kept.settings && has(kept.settings.language)) return kept.settings.language;
+    }
     for (const tag of navigator.languages || [navigator.language || ""]) {
       const code = String(tag).split(/[-_]/)[0].toLowerCase();
-      if (Object.prototype.hasOwnProperty.call(languages, code)) return code;
+      if (has(code)) return code;
     }
     return "en";
   }
