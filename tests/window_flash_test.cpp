@@ -1,7 +1,8 @@
 // Nothing flashes more than three times a second, read from the pixels: the
 // whole game played by the autoplay player from the menu through every scene
-// and home again, with calm motion off and on, every frame drawn by the
-// offscreen software painter the screenshots use, at a small size.
+// and home again, with calm motion off (and a switch's ring out) and on, every
+// frame drawn by the offscreen software painter the screenshots use, at a
+// small size.
 //
 // The rule read from those frames:
 // - A frame's relative luminance is taken pixel by pixel (sRGB decoded to
@@ -232,6 +233,7 @@ TEST(FlashMeter, ReadsBrightnessRedAndArea) {
         // Saturated red against a grey of the same luminance: only the red rule sees it.
         {"red and grey at 10 Hz", {127, 127, 127}, {k1, k0, k0}, kW, kH, 10, 19, 20},
         {"red and grey at 2 Hz", {127, 127, 127}, {k1, k0, k0}, kW, kH, 2, 4, 4},
+        {"pink and grey: no saturated red", {166, 166, 166}, {k1, 128, 128}, kW, kH, 10, 0, 0},
     };
     for (const Blink& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,6 +281,10 @@ TEST_F(ScreenFlashes, NothingFlashesMoreThanThreeTimesASecondFromTheMenuToHome) 
         SCOPED_TRACE(calm ? "calm motion" : "full motion");
         corner::Settings s;
         s.calm = calm;
+        // In full motion one switch's ring is out too, moving on at its
+        // fastest, as it does beside the autoplayer's finger.
+        s.switches = calm ? 0 : 1;
+        s.scanSeconds = corner::kMinScan;
         startWithCorner(s, nullptr);
         meter = FlashMeter();
         loaded.clear();
