@@ -251,7 +251,7 @@ void InGame::scan(int switches, double scanSeconds) {
     const Item& item = items_[size_t(at_)];
     float size = 1;
     if (auto* c = item.obj.collider()) {
-        th::Vec3 sc = item.obj.scale();
+        th::Vec3 sc = item.obj.lossyScale();
         size = std::max(std::abs(c->size.x * sc.x), std::abs(c->size.y * sc.y));
     }
     float pulse = 1.0f + 0.06f * float(std::sin((time() - shownAt_) * 2 * 3.14159265358979 / 1.2));

@@ -35,6 +35,7 @@
 #include "platform/text/strings.h"
 #include "tools/monkey/monkey.h"
 #include "support/run_game.h"
+#include "support/world_box.h"
 
 namespace {
 
@@ -493,10 +494,10 @@ TEST_F(Corner, EveryTileIsWholeOnTheCardAtEveryShape) {
             EXPECT_FALSE(e().find(std::string(t.name) + "_label").label().text.empty());
             const th::BoxCollider* c = o.collider();
             ASSERT_TRUE(c);
-            th::Vec3 at = o.position();
+            th::Vec3 at = o.position(), sc = o.lossyScale();  // the panel is drawn a little smaller than its file
             for (float sx : {-0.48f, 0.48f})
                 for (float sy : {-0.48f, 0.48f}) {
-                    th::Vec2 world{at.x + c->offset.x + sx * c->size.x, at.y + c->offset.y + sy * c->size.y};
+                    th::Vec2 world{at.x + (c->offset.x + sx * c->size.x) * sc.x, at.y + (c->offset.y + sy * c->size.y) * sc.y};
                     EXPECT_LT(std::abs(world.x), 5.0f) << "off the card";
                     EXPECT_LT(std::abs(world.y), 2.9f) << "off the card";
                     th::Vec3 s3 = e().input().camera().worldToScreen({world.x, world.y, 0});
@@ -507,6 +508,43 @@ TEST_F(Corner, EveryTileIsWholeOnTheCardAtEveryShape) {
         }
         h->tap("panel_close");
         EXPECT_FALSE(up("corner_panel"));
+    }
+}
+
+// The gate, the panel and its privacy card each lie whole on the screen and
+// clear of the advert band at every shape, with their dim over the whole view.
+TEST_F(Corner, TheCardsLieWholeBelowTheAdvertBand) {
+    support::ArtSizes art;
+    for (auto [w, h0] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{2520, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h0));
+        TearDown();
+        launch({}, 1, w, h0);
+        toMenuButtons();
+        const th::Camera& cam = e().input().camera();
+        const float hw = cam.viewWidth() / 2, hh = cam.viewHeight() / 2;
+        const float band = float(th::bannerHeightPx(cam.screenH)) / float(cam.screenH) * cam.viewHeight();
+        const support::Box below{-hw, -hh, hw, hh - band}, view{-hw, -hh, hw, hh};
+        auto clear = [&](const char* card, const char* close, const char* dim) {
+            SCOPED_TRACE(card);
+            th::Obj c = e().find(card);
+            support::Box b = support::worldBox(c, art.of(c.sprite().art), {});
+            EXPECT_TRUE(b.inside(below)) << b;
+            th::Obj x = e().find(close);
+            EXPECT_TRUE(support::worldBox(x, x.collider()->size, x.collider()->offset).inside(below));
+            if (dim) {
+                th::Obj d = e().find(dim);
+                EXPECT_TRUE(support::worldBox(d, d.sprite().size, {}).covers(view));
+            }
+        };
+        h->tap("grownups");
+        ASSERT_TRUE(up("gate"));
+        clear("gate_card", "gate_close", "gate_dim");
+        solve();
+        ASSERT_TRUE(up("corner_panel"));
+        clear("panel_card", "panel_close", "panel_dim");
+        corner().tile("panel_privacy");
+        ASSERT_TRUE(up("corner_privacy"));
+        clear("privacy_card", "privacy_close", nullptr);
     }
 }
 
