@@ -1,8 +1,8 @@
 // Nothing flashes more than three times a second, read from the pixels: the
 // whole game played by the autoplay player from the menu through every scene
-// and home again, with calm motion off (and a switch's ring out) and on, every
-// frame drawn by the offscreen software painter the screenshots use, at a
-// small size.
+// and home again (then the play-time break), with calm motion off (and a
+// switch's ring out) and on, every frame drawn by the offscreen software
+// painter the screenshots use, at a small size.
 //
 // The rule read from those frames:
 // - A frame's relative luminance is taken pixel by pixel (sRGB decoded to
@@ -38,6 +38,7 @@
 #include "platform/input/input.h"
 #include "platform/sdl/sdl_app.h"
 #include "players/moves.h"
+#include "shared/build_index.h"
 #include "support/game_test.h"
 
 namespace {
@@ -290,6 +291,9 @@ TEST_F(ScreenFlashes, NothingFlashesMoreThanThreeTimesASecondFromTheMenuToHome) 
         loaded.clear();
         celebrations = 0;
         ASSERT_NO_FATAL_FAILURE(playHome());
+        // And the play-time break, which the chain never reaches.
+        h->load(game::scene::kBreak);
+        for (int f = 0; f < 10 * 60; ++f) ASSERT_NO_FATAL_FAILURE(frame(kStep));
         FlashMeter::Worst w = meter.worst();
         std::cout << (calm ? "calm" : "full") << ": at most " << w.changes << " changes in a second (" << w.where
                   << ", scene " << sceneAt(w.at) << ", game time " << w.at << " of " << e().time() << " s)\n";
