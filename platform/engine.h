@@ -120,7 +120,7 @@ public:
     Color backdrop() const { return backdrop_; }
     // A change of scene is seen as a fade: the new scene is there at once (a
     // load keeps its timing, and what can be touched is the new scene's), under
-    // a soft colour that clears over fadeSeconds of game time. Not at the first
+    // its own backdrop colour that clears over fadeSeconds of game time. Not at the first
     // load, nor when a scene loads itself again (the mini game's turns).
     // fade() is how much the colour covers now: 1 at the load, 0 once clear.
     static constexpr float kFadeSeconds = 0.3f;

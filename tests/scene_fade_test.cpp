@@ -1,5 +1,5 @@
-// A change of scene fades: the new scene is there at once under a soft colour
-// that clears in about a third of a second (a little longer in calm motion),
+// A change of scene fades: the new scene is there at once under its backdrop
+// colour, which clears in about a third of a second (a little longer in calm motion),
 // played from the real scene files. The mini game's turns, which load their
 // own scene again, do not fade, and what a child can touch is the new scene's
 // from its first frame.

@@ -42,8 +42,8 @@ void playAndCompare(int scene, Size size, int frames, int changeTo = -1) {
         const auto &a = smart.pixels(), &b = whole.pixels();
         if (h.engine().fade() > 0) ++faded;
         if (h.engine().fade() == 1) {
-            // The change's first picture is the soft colour alone (the bars stay).
-            th::Color c = th::render::kFadeColor;
+            // The change's first picture is the new scene's backdrop colour alone (the bars stay).
+            th::Color c = h.engine().backdrop();
             auto byte = [](float v) { return (unsigned char)std::lround(v * 255); };
             th::render::Viewport v = th::render::fitViewport(size.w, size.h);
             for (int y = v.y; y < v.y + v.h; ++y)

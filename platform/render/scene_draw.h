@@ -43,10 +43,13 @@ struct DrawItem {
 // order, then creation, then sprite before label before particles; last the
 // fade while one runs.
 void collectDrawItems(Engine& e, std::vector<DrawItem>& out);
-// The soft colour a change of scene fades from, as much of it as covers the
-// picture now (Engine::fade).
-inline constexpr Color kFadeColor{0.96f, 0.95f, 0.91f, 1};
-inline Color fadeColor(const Engine& e) { return {kFadeColor.r, kFadeColor.g, kFadeColor.b, e.fade()}; }
+// A change of scene fades from the new scene's own backdrop colour (soft in the
+// day scenes, the night's blue on the break, so nothing lights up there), as
+// much of it as covers the picture now (Engine::fade).
+inline Color fadeColor(const Engine& e) {
+    Color b = e.backdrop();
+    return {b.r, b.g, b.b, e.fade()};
+}
 // The art a sprite shows now: its animation's frame, else its own art.
 const std::string* currentArt(const ObjectData& d, double now);
 // The art the scene's active, visible sprites show now: what a backend may

@@ -1058,7 +1058,7 @@ test("a browser set to reduce motion gets calm motion; otherwise full motion", (
   assert.equal(await calmLabel(full), "Full motion");
 }));
 
-test("a change of scene fades on the page as on the desktop: the soft colour over the new scene, clear in 0.3 s", () => withBrowser(async (browser) => {
+test("a change of scene fades on the page as on the desktop: the new scene's backdrop colour over it, clear in 0.3 s", () => withBrowser(async (browser) => {
   const {page, problems} = await open(browser, "?clock=manual&ads=off&offline=off&fullscreen=off&no-remember");
   const cdp = await page.createCDPSession();
   await advance(page, 12);  // the menu's intro, until Play has come
@@ -1076,8 +1076,10 @@ test("a change of scene fades on the page as on the desktop: the soft colour ove
     return page.screenshot({type: "png"});
   };
   const covered = await shot();
+  const scenes = (f) => JSON.parse(fs.readFileSync(path.join(ROOT, "assets/scenes", f), "utf8"));
+  const backdrop = scenes(scenes("index.json").scenes[1]).backdrop.slice(0, 3).map((v) => Math.round(v * 255));
   for (const [fx, fy] of [[0.02, 0.03], [0.5, 0.5], [0.97, 0.95]])
-    assert.deepEqual(await pixel(page, covered, fx, fy), [245, 242, 232], `at ${fx}, ${fy}: the fade's colour`);
+    assert.deepEqual(await pixel(page, covered, fx, fy), backdrop, `at ${fx}, ${fy}: the fade's colour`);
   await advance(page, 0.15);
   const f = (await dump(page)).fade;
   assert.ok(f > 0.3 && f < 0.7, `half way: ${f}`);
