@@ -176,8 +176,8 @@ bool Page::drawGoodbye() {
     painter->fillRect({X, Y, W, H}, {20, 18, 32, 170});
     render::RectF card{X + W * 0.22f, Y + H * 0.26f, W * 0.56f, H * 0.48f};
     painter->fillRoundRect(card, H * 0.05f, {255, 246, 224, 255});
-    painter->text("Bye bye!", X + W / 2, card.y + card.h * 0.36f, int(H * 0.13f), ink, true);
-    painter->text("See you soon.", X + W / 2, card.y + card.h * 0.7f, int(H * 0.065f), ink);
+    painter->text(tr("page.bye"), X + W / 2, card.y + card.h * 0.36f, int(H * 0.13f), ink, true);
+    painter->text(tr("page.see_you"), X + W / 2, card.y + card.h * 0.7f, int(H * 0.065f), ink);
     return painter->endFrame();
 }
 

@@ -98,21 +98,32 @@ test("the menu loads cleanly, looks like the desktop's and dumps what the harnes
   // The manual clock moves only in the harness's fixed steps: the page and
   // the harness are then at the same frame of the same seed (and, as the
   // harness, the page keeps nothing, so the corner's Forget tile reads alike).
-  const {page, problems} = await open(browser, "?clock=manual&ads=off&offline=off&seed=1&no-remember");
-  await page.evaluate(() => tinyhands.advance(3));
-  await sleep(300);  // a few drawn frames of that state
-  const shot = await page.screenshot({type: "png"});
+  const query = "?clock=manual&ads=off&offline=off&seed=1&no-remember";
+  const {page, problems} = await open(browser, query);
+  // A browser that cannot hand a stream to a worker reads and decodes the art on its main thread.
+  const {page: plain, problems: plainProblems} = await open(browser, query, {
+    prepare: (p) => p.evaluateOnNewDocument(() => { delete window.ReadableStream; }),
+  });
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "th-shot-"));
   try {
     execFileSync(GAME, ["--headless", "--scene", "0", "--seed", "1", "--screenshot", dir, "--at", "3"]);
     const desk = fs.readFileSync(path.join(dir, "frame-003.000.png"));
-    const diff = await compare(page, shot, desk);
-    // Two rasterisers differ along the edges (measured: mean 2.0, 1.9 % of pixels); a
-    // missing sprite or a shifted layout costs more than the margin left.
-    assert.ok(diff.mean < 3 && diff.off < 0.03, `the page differs from the desktop: ${JSON.stringify(diff)}`);
+    for (const [what, p] of [["the page", page], ["the page without streams to a worker", plain]]) {
+      await p.bringToFront();
+      await p.evaluate(() => tinyhands.advance(3));
+      await sleep(300);  // a few drawn frames of that state
+      const diff = await compare(p, await p.screenshot({type: "png"}), desk);
+      // Two rasterisers differ along the edges (measured: mean 2.0, 1.9 % of pixels); a
+      // missing sprite or a shifted layout costs more than the margin left.
+      assert.ok(diff.mean < 3 && diff.off < 0.03, `${what} differs from the desktop: ${JSON.stringify(diff)}`);
+    }
   } finally {
     fs.rmSync(dir, {recursive: true, force: true});
   }
+  const takers = async (p) => p.workers().filter((w) => w.url().endsWith("/art.js")).length;
+  assert.deepEqual([await takers(page), await takers(plain)], [1, 0]);
+  assert.deepEqual(plainProblems, []);
+  await plain.close();
   const web = await dump(page);
   const desk = JSON.parse(harness("wait 3\ndump\n").trim().split("\n").pop());
   // Equal numbers, though a wasm sum may give 0 where the desktop's gives -0.

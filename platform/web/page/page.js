@@ -54,20 +54,47 @@
   }
 
   // Atlas pages are not in the file system: each is kept as its file and
-  // decoded by the browser (off the main thread, straight alpha, no colour
-  // conversion) when the game draws from it, then handed to WebGL
-  // (gl_painter.cpp), which takes the bitmap. The file stays, so that a page
-  // freed, or lost with the WebGL context, can be decoded again.
+  // decoded by the browser (straight alpha, no colour conversion) when the
+  // game draws from it, then handed to WebGL (gl_painter.cpp), which takes
+  // the bitmap. The file stays, so that a page freed, or lost with the WebGL
+  // context, can be decoded again. The page fetches each and a worker
+  // (art.js) takes the body in, decoding it at once if the game wants it
+  // already: on the main thread both would wait while the game starts, and
+  // the first frame with them. A browser that cannot hand a stream to a
+  // worker reads and decodes here.
   const art = {};  // file system path -> {blob, loaded, wanted, decoding, bitmap, failed}
-  function fetchPage(path) {
-    const a = art[path] = {};
+  const taker = (() => {
+    try {
+      const s = new ReadableStream();
+      new MessageChannel().port1.postMessage(s, [s]);
+      return new Worker(cfg.root + "art.js");
+    } catch (e) {
+      return null;
+    }
+  })();
+  const taken = {};
+  if (taker) taker.onmessage = (e) => taken[e.data.path](e.data);
+  function fetchPage(path, wanted) {
+    const a = art[path] = {wanted};
     a.loaded = fetch(cfg.root + path.slice(1)).then((r) => {
       if (!r.ok) throw new Error(path + ": " + r.status);
-      return r.blob();
-    }).then((b) => {
-      a.blob = b;
-      if (a.wanted) decode(a);
-    }, (e) => {
+      if (!taker) return r.blob().then((blob) => ({blob}));
+      return new Promise((resolve) => {
+        taken[path] = resolve;
+        taker.postMessage({path, body: r.body, decode: wanted}, [r.body]);
+      });
+    }).then((m) => {
+      delete taken[path];
+      if (m.error) throw new Error(m.error);
+      a.blob = m.blob;
+      if (m.bitmap || m.failed) {
+        a.bitmap = m.bitmap;
+        a.failed = m.failed;
+        a.wanted = false;
+      } else if (a.wanted) {
+        decode(a);
+      }
+    }).catch((e) => {
       console.warn("tinyhands: " + e.message);
       a.failed = true;
     });
@@ -81,7 +108,7 @@
   }
   // The page when it is ready ({bitmap}; {failed} when it cannot be had), else null.
   function artPage(path) {
-    const a = art[path] || fetchPage(path);
+    const a = art[path] || fetchPage(path, true);
     if (a.bitmap || a.failed) return a;
     a.wanted = true;
     if (a.blob && !a.decoding) decode(a);
@@ -94,7 +121,7 @@
     const queue = pages.map((p) => "/" + p);
     const next = () => {
       while (queue.length && art[queue[0]]) queue.shift();
-      return queue.length ? (art[queue[0]] || fetchPage(queue.shift())).loaded.then(next) : Promise.resolve();
+      return queue.length ? (art[queue[0]] || fetchPage(queue.shift(), false)).loaded.then(next) : Promise.resolve();
     };
     return Promise.all([next(), next()]);
   }
