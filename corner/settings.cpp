@@ -7,13 +7,6 @@ namespace corner {
 
 namespace {
 
-bool minutes(Settings& s, const std::string& v) {
-    long m = 0;
-    if (!th::readWhole(v.data(), v.data() + v.size(), m) || m < 0 || m > kMaxLimitMinutes) return false;
-    s.limitMinutes = int(m);
-    return true;
-}
-
 bool onOff(bool& field, const std::string& v) {
     if (v != "on" && v != "off") return false;
     field = v == "on";
@@ -44,6 +37,26 @@ bool turnClock(Settings& s, const std::string& v) {
 bool quietLevel(Settings& s, const std::string& v) {
     if (v.size() != 1 || v[0] < '0' || v[0] > char('0' + kQuietLevels - 1)) return false;
     s.quiet = v[0] - '0';
+    return true;
+}
+
+template <bool Settings::*M>
+std::string getFlag(const Settings& s) {
+    return s.*M ? "on" : "off";
+}
+template <bool Settings::*M>
+bool setFlag(Settings& s, const std::string& v) {
+    return onOff(s.*M, v);
+}
+template <int Settings::*M, int Lo, int Hi>
+std::string getWhole(const Settings& s) {
+    return std::to_string(s.*M);
+}
+template <int Settings::*M, int Lo, int Hi>
+bool setWhole(Settings& s, const std::string& v) {
+    long n = 0;
+    if (!th::readWhole(v.data(), v.data() + v.size(), n) || n < Lo || n > Hi) return false;
+    s.*M = int(n);
     return true;
 }
 
@@ -79,14 +92,15 @@ constexpr Option kOptions[] = {
          s.voice = Settings::Voice::Off;
          return true;
      }},
-    {"time-limit", "MINUTES", "a break after that much play (0: none)", minutes},
+    {"time-limit", "MINUTES", "a break after that much play (0: none)",
+     setWhole<&Settings::limitMinutes, 0, kMaxLimitMinutes>},
     {"kiosk", nullptr, "kiosk: full screen, no way out by Back, no store links or advert previews",
      [](Settings& s, const std::string&) {
          s.kiosk = true;
          return true;
      }},
     {"parental-gate", "on|off", "off: store links open without the grown-ups' question",
-     [](Settings& s, const std::string& v) { return onOff(s.gate, v); }},
+     setFlag<&Settings::gate>},
     {"tap-to-move", nullptr, "tap a thing, then its place, instead of dragging it",
      [](Settings& s, const std::string&) {
          s.tapToMove = true;
@@ -97,26 +111,6 @@ constexpr Option kOptions[] = {
     {"scan", "SECONDS", "with one switch, each thing stays highlighted that long (1 to 5, default 2)", scan},
     {"turn-clock", "normal|half|none", "the mini game's turn clock while a switch or tap-to-move is on", turnClock},
 };
-
-template <bool Settings::*M>
-std::string getFlag(const Settings& s) {
-    return s.*M ? "on" : "off";
-}
-template <bool Settings::*M>
-bool setFlag(Settings& s, const std::string& v) {
-    return onOff(s.*M, v);
-}
-template <int Settings::*M, int Lo, int Hi>
-std::string getWhole(const Settings& s) {
-    return std::to_string(s.*M);
-}
-template <int Settings::*M, int Lo, int Hi>
-bool setWhole(Settings& s, const std::string& v) {
-    long n = 0;
-    if (!th::readWhole(v.data(), v.data() + v.size(), n) || n < Lo || n > Hi) return false;
-    s.*M = int(n);
-    return true;
-}
 
 constexpr Field kFields[] = {
     {"music", getFlag<&Settings::music>, setFlag<&Settings::music>},
