@@ -158,13 +158,13 @@ void GrownUps::update() {
         else if (policy.activeSelf()) closePrivacy();
         else closePanel();
     }
-    bool cardUp = gate.activeSelf() || panel.activeSelf();
+    bool covered = cardUp();
     bool inMenu = e.sceneIndex() == menuScene;
-    find("grownups").setActive(inMenu && !cardUp);
-    find("wayhome").setActive(!inMenu && !cardUp);
+    find("grownups").setActive(inMenu && !covered);
+    find("wayhome").setActive(!inMenu && !covered);
     // A child sees that play time is counted: the sand-timer by the icon, while
     // a limit runs (the break itself is unchanged).
-    find("corner_timer").setActive(settings_.limitMinutes > 0 && breakFrom_ < 0 && !cardUp);
+    find("corner_timer").setActive(settings_.limitMinutes > 0 && breakFrom_ < 0 && !covered);
     placeIcons();
     applyVolumes();
 }
