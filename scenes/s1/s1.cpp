@@ -7,6 +7,7 @@
 #include "s1_drag.h"
 #include "shared/services/ts_ads_manager.h"
 #include "shared/build_index.h"
+#include "shared/layout.h"
 #include "shared/next_button.h"
 
 namespace game {
@@ -38,7 +39,7 @@ void s1::start() {
     find("i").sprite().color = th::kHidden;
     th::tween(rotateTo(tick).z(-1440).time(100).loop(Loop::Restart));  // the clock's hand turns
     // The first piece slides in to the waiting point; then it can be dragged.
-    th::tween(moveTo(find("i1")).x(kWaitX).y(kWaitY).time(1.5f).onComplete("inn", object()));
+    th::tween(moveTo(find("i1")).x(kWaitingPoint.x).y(kWaitingPoint.y).time(1.5f).onComplete("inn", object()));
 }
 
 void s1::inn() {
@@ -51,7 +52,7 @@ void s1::inn() {
 void s1::move() {
     if (i <= 10) {
         o = find("i" + std::to_string(i));
-        th::tween(moveTo(o).x(kWaitX).y(kWaitY).time(1).onComplete("innn", object()));
+        th::tween(moveTo(o).x(kWaitingPoint.x).y(kWaitingPoint.y).time(1).onComplete("innn", object()));
         i = i + 1;
     } else {
         end();

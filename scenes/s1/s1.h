@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/behaviour.h"
-#include "shared/layout.h"
 
 namespace game {
 
@@ -27,8 +26,6 @@ public:
     void end();
     void go1();
     void gonext();
-
-    static constexpr float kWaitX = kWaitingPoint.x, kWaitY = kWaitingPoint.y;  // where a piece waits to be dragged
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "shared/tween_names.h"
 #include "s5_drag.h"
 #include "shared/build_index.h"
+#include "shared/layout.h"
 #include "shared/next_button.h"
 
 namespace game {
@@ -35,7 +36,7 @@ void s5::start() {
     for (th::Obj c : objects) c.sprite().color = th::kHidden;
     th::tween(rotateTo(tick).z(-1440).time(100).loop(Loop::Restart));
     find("i").sprite().color = th::kHidden;
-    th::tween(moveTo(find("i1")).x(kWaitX).y(kWaitY).time(1.5f).onComplete("inn", object()));
+    th::tween(moveTo(find("i1")).x(kWaitingPoint.x).y(kWaitingPoint.y).time(1.5f).onComplete("inn", object()));
 }
 
 void s5::inn() {
@@ -51,7 +52,7 @@ void s5::move() {
         return;
     }
     o = find("i" + std::to_string(i));
-    th::tween(moveTo(o).x(kWaitX).y(kWaitY).time(1).onComplete("innn", object()));
+    th::tween(moveTo(o).x(kWaitingPoint.x).y(kWaitingPoint.y).time(1).onComplete("innn", object()));
     i = i + 1;
 }
 

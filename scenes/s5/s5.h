@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/behaviour.h"
-#include "shared/layout.h"
 
 namespace game {
 
@@ -31,7 +30,6 @@ public:
     void gonext();
     void go1();
 
-    static constexpr float kWaitX = kWaitingPoint.x, kWaitY = kWaitingPoint.y;  // where every piece waits
     static constexpr int kPieces = 7;
 };
 

@@ -1,6 +1,7 @@
 #include "s5_drag.h"
 
 #include "s5.h"
+#include "shared/layout.h"
 
 namespace game {
 
@@ -13,7 +14,7 @@ void s5_drag::controllerStep(th::Obj) {
     if (auto* c = find("s5").get<s5>()) c->move();
 }
 
-th::Vec3 s5_drag::releasePoint() { return {s5::kWaitX, s5::kWaitY, 0}; }
+th::Vec3 s5_drag::releasePoint() { return {kWaitingPoint.x, kWaitingPoint.y, 0}; }
 
 void s5_drag::releaseExtras() { setColor(find("i"), th::kShown); }
 
