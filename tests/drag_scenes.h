@@ -36,9 +36,7 @@ protected:
         o.seed = seed;
         o.assetsDir = assets->dir();
         start(o);
-        audio = menutest::FakeAudio{};
-        audio.engine = &h->engine();
-        h->engine().setAudio(&audio);
+        audio.hear(h->engine());
         h->load(scene);
     }
 

@@ -44,9 +44,7 @@ protected:
         o.scene = 4;
         o.seed = seed;
         start(o);
-        audio = menutest::FakeAudio{};
-        audio.engine = &h->engine();
-        h->engine().setAudio(&audio);
+        audio.hear(h->engine());
         auto& gm = GameManager::Instance();
         gm.tryy = s.tryy;
         gm.save = s.save;

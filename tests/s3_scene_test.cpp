@@ -40,9 +40,7 @@ protected:
         o.scene = -1;
         o.seed = seed;
         start(o);
-        audio = menutest::FakeAudio{};
-        audio.engine = &h->engine();
-        h->engine().setAudio(&audio);
+        audio.hear(h->engine());
         if (viaMenu) {
             h->load(0);
             h->frames(2);

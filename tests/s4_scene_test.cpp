@@ -66,9 +66,7 @@ protected:
         o.scene = -1;
         o.assetsDir = assets->dir();
         h = std::make_unique<th::Harness>(reg, o);
-        audio = menutest::FakeAudio{};
-        audio.engine = &h->engine();
-        h->engine().setAudio(&audio);
+        audio.hear(h->engine());
         h->load(5);
         wiggle = 0;
     }

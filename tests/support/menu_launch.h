@@ -37,6 +37,12 @@ struct FakeAudio : th::AudioBackend {
     std::vector<std::string> stops;
     std::map<unsigned, std::string> voices;
     unsigned next = 1;
+    // Starts afresh as the sound of `e`, whose clock stamps each play.
+    void hear(th::Engine& e) {
+        *this = FakeAudio{};
+        engine = &e;
+        e.setAudio(this);
+    }
     unsigned play(const std::string& clip, float, bool) override {
         plays.push_back({clip, engine ? engine->time() : 0});
         voices[next] = clip;
@@ -132,9 +138,7 @@ protected:
         o.seed = seed;
         if (assets) o.assetsDir = assets->dir();
         start(o);
-        audio = FakeAudio{};
-        audio.engine = &h->engine();
-        h->engine().setAudio(&audio);
+        audio.hear(h->engine());
         h->engine().services().setAdsBackend(&ads);
         h->load(0);
     }
