@@ -26,11 +26,16 @@ protected:
 
     // Opens build index `scene` of the table [stand-in, s1, s2, stand-in].
     void open(int scene, uint64_t seed = 1) {
-        h.reset();  // the launch before goes before its files
         std::string real = th::defaultAssetsDir() + "/scenes/";
-        assets = std::make_unique<menutest::Assets>(std::vector<std::string>{
-            menutest::kStandIn, menutest::readText(real + "s1.json"), menutest::readText(real + "s2.json"),
-            menutest::kStandIn});
+        openTable({menutest::kStandIn, menutest::readText(real + "s1.json"), menutest::readText(real + "s2.json"),
+                   menutest::kStandIn},
+                  scene, seed);
+    }
+
+    // Opens build index `scene` of a build table of these scene texts.
+    void openTable(const std::vector<std::string>& table, int scene, uint64_t seed = 1) {
+        h.reset();  // the launch before goes before its files
+        assets = std::make_unique<menutest::Assets>(table);
         th::Harness::Options o;
         o.scene = -1;
         o.seed = seed;

@@ -58,16 +58,9 @@ protected:
     // Build index 5 is the bath scene; the others are stand-ins, so "next"
     // can be seen to load index 6 whatever state that scene is in.
     void open(const std::string& sceneText = realScene()) {
-        h.reset();
         std::vector<std::string> table(8, menutest::kStandIn);
         table[5] = sceneText;
-        assets = std::make_unique<menutest::Assets>(table);
-        th::Harness::Options o;
-        o.scene = -1;
-        o.assetsDir = assets->dir();
-        h = std::make_unique<th::Harness>(reg, o);
-        audio.hear(h->engine());
-        h->load(5);
+        openTable(table, 5);
         wiggle = 0;
     }
 
