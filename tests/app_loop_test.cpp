@@ -144,12 +144,7 @@ struct Fingers : ::testing::Test {
         th::Obj button = engine->create("button");
         button.setPosition({kButton.x, kButton.y, 0});
         button.addCollider();
-        button.data()->button.emplace();
-        th::Binding ping;
-        ping.targetIndex = target.index();
-        ping.targetGen = target.generation();
-        ping.method = "ping";
-        button.button().onClick.push_back(ping);
+        probe::clickCalls(button, target, "ping");
         loop = std::make_unique<th::AppLoop>(*engine, th::AppLoopOptions{}, th::AppParts{});
         frame();
         take();

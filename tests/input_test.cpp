@@ -128,12 +128,7 @@ TEST_F(Pointer, ButtonsClickOnPressAndReleaseOverTheSameEnabledButton) {
     Obj btn = e().create("btn");
     btn.data()->sprite.emplace().order = 2;
     btn.addCollider();
-    btn.data()->button.emplace();
-    th::Binding bind;
-    bind.targetIndex = target.index();
-    bind.targetGen = target.generation();
-    bind.method = "ping";
-    btn.button().onClick.push_back(bind);
+    probe::clickCalls(btn, target, "ping");
     h->frames(1);
     struct Case {
         const char* what;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/engine_internal.h"  // a button made by hand, as the loader makes one
 
 namespace probe {
 
@@ -65,6 +66,17 @@ public:
     static void describe(th::ClassBuilder<Echo>& c) { c.method("ping", &Echo::ping); }
     void ping() { events().push_back(object().name() + ":echo"); }
 };
+
+// Makes `button` a button whose click calls `method` on `target`, as a scene
+// file's binding does once loaded.
+inline void clickCalls(th::Obj button, th::Obj target, const std::string& method) {
+    button.data()->button.emplace();
+    th::Binding b;
+    b.targetIndex = target.index();
+    b.targetGen = target.generation();
+    b.method = method;
+    button.button().onClick.push_back(b);
+}
 
 inline void registerAll(th::Registry& r) {
     r.add<Probe>("Probe");
