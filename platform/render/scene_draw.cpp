@@ -54,6 +54,7 @@ std::vector<SeenArt> artSeen(Engine& e, const AtlasIndex& atlas) {
     collectDrawItems(e, items);
     std::vector<SeenArt> out;
     for (const DrawItem& it : items) {
+        if (it.kind == DrawItem::Fade) continue;  // no object of its own, and no art
         Obj o = e.core().handle(it.index);
         const ObjectData& d = *o.data();
         if (it.kind == DrawItem::Particles) {
