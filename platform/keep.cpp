@@ -35,7 +35,7 @@ public:
     explicit FileKeep(std::string path) : path_(std::move(path)) {}
 
     std::optional<std::string> read(std::string* why) override {
-        if (!fileReadable(path_) && fileFault(path_, FileKind::Kept) == "cannot be opened") return std::nullopt;
+        if (fileFault(path_, FileKind::Kept) == "cannot be opened") return std::nullopt;  // none kept yet
         std::string fault;
         auto text = readFile(path_, FileKind::Kept, &fault);
         if (!text && why) *why = path_ + " " + fault;
