@@ -8,10 +8,8 @@ import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {withBrowser} from "./browser.mjs";
+import {ATLAS, SITE as WEB} from "./site.mjs";
 
-const ROOT = path.resolve(import.meta.dirname, "../..");
-const WEB = process.env.TH_WEB_DIR || path.join(ROOT, "build/site");
-const ATLAS = process.env.TH_ATLAS || path.join(ROOT, "build/default/atlas");
 
 // FNV-1a over the bytes, here and in the page: a changed pixel changes it.
 function fnv(px) {

@@ -3,30 +3,20 @@
 // the exports their hooks call) served on 127.0.0.1. Run by tests/web/run (scripts/test).
 import {test, before, after} from "node:test";
 import assert from "node:assert/strict";
-import {spawn, execFileSync} from "node:child_process";
+import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {withBrowser} from "./browser.mjs";
-import {TEST_SITE, pageLoads} from "./site.mjs";
+import {ROOT, TEST_SITE, pageLoads, serve} from "./site.mjs";
 
-const ROOT = path.resolve(import.meta.dirname, "../..");
 const WEB = TEST_SITE;
 const GAME = process.env.TH_GAME || path.join(ROOT, "build/default/app/tinyhands");
-const PORTS = process.env.TH_WEB_PORTS || "8141-8149";
 
 let server, origin;
 
 before(async () => {
-  server = spawn("python3", [path.join(ROOT, "platform/web/serve.py"), "--dir", WEB, "--port", PORTS, "--quiet"],
-                 {stdio: ["ignore", "pipe", "inherit"]});
-  origin = await new Promise((resolve, reject) => {
-    server.stdout.once("data", (d) => {
-      const m = /(http:\/\/127\.0\.0\.1:\d+)\//.exec(String(d));
-      m ? resolve(m[1]) : reject(new Error("serve: " + d));
-    });
-    server.once("exit", (code) => reject(new Error("serve exited with " + code)));
-  });
+  ({server, origin} = await serve(WEB));
 });
 
 after(() => server && server.kill());

@@ -3,16 +3,13 @@
 // files, and serve.py sending those copies with the headers a browser needs.
 import {test} from "node:test";
 import assert from "node:assert/strict";
-import {spawn} from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import zlib from "node:zlib";
-import {ROOT, SITE, TEST_SITE, listFolder, listing, pageLoads} from "./site.mjs";
+import {ATLAS, ROOT, SITE, TEST_SITE, listFolder, listing, pageLoads, serve} from "./site.mjs";
 
-const ATLAS = process.env.TH_ATLAS || path.join(ROOT, "build/default/atlas");
-const PORTS = process.env.TH_WEB_PORTS || "8141-8149";
 
 // Not loaded, but the fonts' licences ask to travel with them (Andika's, Noto's).
 const LICENCE = /^assets\/fonts\/LICENSE-[A-Za-z-]+\.txt$/;
@@ -102,13 +99,8 @@ function get(origin, file, acceptEncoding) {
 }
 
 test("serve.py sends a file's compressed copy to a browser that takes it, with its type and Vary", async () => {
-  const server = spawn("python3", [path.join(ROOT, "platform/web/serve.py"), "--dir", SITE, "--port", PORTS, "--quiet"],
-                       {stdio: ["ignore", "pipe", "inherit"]});
+  const {server, origin} = await serve(SITE);
   try {
-    const origin = await new Promise((resolve, reject) => {
-      server.stdout.once("data", (d) => resolve(/(http:\/\/127\.0\.0\.1:\d+)/.exec(String(d))[1]));
-      server.once("exit", (code) => reject(new Error("serve exited with " + code)));
-    });
     const size = (f) => fs.statSync(path.join(SITE, f)).size;
     const wasm = "application/wasm";
     const cases = [
