@@ -25,6 +25,10 @@
 //                        (tests read it and `voices`).
 // Nothing here reads the address itself or stores anything.
 mergeInto(LibraryManager.library, {
+  // Module.thAudio, made by whichever call comes first.
+  $thAudioState: function() {
+    return Module.thAudio || (Module.thAudio = {ctx: null, clips: {}, buffers: {}, voices: {}, made: 0});
+  },
   // Opens a web or store address in a new tab with no handle back on the game.
   th_page_open: function(url) {
     window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
@@ -59,8 +63,9 @@ mergeInto(LibraryManager.library, {
     return window.devicePixelRatio || 1;
   },
   // From inside a gesture: the audio context may run now.
+  th_audio_unlock__deps: ['$thAudioState'],
   th_audio_unlock: function() {
-    var a = Module.thAudio || (Module.thAudio = {ctx: null, clips: {}, buffers: {}, voices: {}, made: 0});
+    var a = thAudioState();
     if (!a.ctx) {
         var C = window.AudioContext || window.webkitAudioContext;
         if (!C) return;
@@ -69,8 +74,9 @@ mergeInto(LibraryManager.library, {
     if (a.ctx.state != "running" && !a.paused) a.ctx.resume().catch(function() {});
   },
   // Room for clip `id`: `frames` stereo frames at `rate`.
+  th_audio_clip__deps: ['$thAudioState'],
   th_audio_clip: function(id, frames, rate) {
-    var a = Module.thAudio || (Module.thAudio = {ctx: null, clips: {}, buffers: {}, voices: {}, made: 0});
+    var a = thAudioState();
     a.clips[id] = {l: new Float32Array(frames), r: new Float32Array(frames), rate: rate, filled: 0};
   },
   // The next `frames` frames of clip `id`, interleaved 16-bit.
@@ -89,8 +95,9 @@ mergeInto(LibraryManager.library, {
   // level (which also takes back the limiter's own make-up gain, so that what
   // is not limited sounds as on the desktop). Made with the context's first
   // voice, the context coming later than this call.
+  th_audio_output__deps: ['$thAudioState'],
   th_audio_output: function(level, mono) {
-    var a = Module.thAudio || (Module.thAudio = {ctx: null, clips: {}, buffers: {}, voices: {}, made: 0});
+    var a = thAudioState();
     a.level = level;
     a.mono = !!mono;
     a.makeOut = a.makeOut || function() {
