@@ -123,8 +123,14 @@ mergeInto(LibraryManager.library, {
     };
     if (a.out) a.setOut();
   },
+  // A voice speaks `want` (a lower-case language code) when its own tag starts
+  // with it: "en" fits "en-GB" and "en_US".
+  $thVoiceSpeaks: function(voice, want) {
+    return (voice.lang || "").toLowerCase().replace("_", "-").split("-")[0] == want;
+  },
   // 1 when one of the device's voices speaks `language` ("en" fits "en-GB").
   // The browser lists its voices late: the list is read again when it says so.
+  th_speech_has__deps: ['$thVoiceSpeaks'],
   th_speech_has: function(language) {
     var s = window.speechSynthesis;
     if (!s || !window.SpeechSynthesisUtterance) return 0;
@@ -134,10 +140,11 @@ mergeInto(LibraryManager.library, {
     }
     var want = UTF8ToString(language).toLowerCase();
     for (var i = 0; i < Module.thVoices.length; ++i)
-      if ((Module.thVoices[i].lang || "").toLowerCase().replace("_", "-").split("-")[0] == want) return 1;
+      if (thVoiceSpeaks(Module.thVoices[i], want)) return 1;
     return 0;
   },
   // Says `text` in `language` with the first voice that fits, stopping what is being said.
+  th_speech_say__deps: ['$thVoiceSpeaks'],
   th_speech_say: function(text, language) {
     var s = window.speechSynthesis, want = UTF8ToString(language).toLowerCase();
     if (!s || !window.SpeechSynthesisUtterance) return;
@@ -145,7 +152,7 @@ mergeInto(LibraryManager.library, {
     u.lang = want;
     var voices = Module.thVoices || s.getVoices();
     for (var i = 0; i < voices.length; ++i)
-      if ((voices[i].lang || "").toLowerCase().replace("_", "-").split("-")[0] == want) {
+      if (thVoiceSpeaks(voices[i], want)) {
         u.voice = voices[i];
         break;
       }
