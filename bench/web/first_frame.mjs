@@ -5,7 +5,7 @@
 // performance.mark("first-frame"). For measuring one change against without it.
 //   node bench/web/first_frame.mjs ROUNDS SITE [SITE...]   (e.g. build/site and a copy without the change)
 import {launch} from "../../tests/web/browser.mjs";
-import {serve} from "./serve.mjs";
+import {serve} from "../../tests/web/site.mjs";
 
 const [roundsArg, ...dirs] = process.argv.slice(2);
 const rounds = Number(roundsArg || 6);

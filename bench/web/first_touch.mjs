@@ -7,7 +7,7 @@
 // touch's own time, and of the first frame (from navigation start).
 //   node bench/web/first_touch.mjs ROUNDS DIR [DIR...]   (e.g. build/web and an older build)
 import {launch} from "../../tests/web/browser.mjs";
-import {serve} from "./serve.mjs";
+import {serve} from "../../tests/web/site.mjs";
 
 const [roundsArg, ...dirs] = process.argv.slice(2);
 const rounds = Number(roundsArg || 5);

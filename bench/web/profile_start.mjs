@@ -6,7 +6,7 @@
 //   node bench/web/profile_start.mjs SITE [TRACE.json]
 import fs from "node:fs";
 import {launch} from "../../tests/web/browser.mjs";
-import {serve} from "./serve.mjs";
+import {serve} from "../../tests/web/site.mjs";
 
 const [dir, out] = process.argv.slice(2);
 const port = Number((process.env.TH_WEB_PORTS || "8141").split("-")[0]);

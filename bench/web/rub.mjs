@@ -8,7 +8,7 @@
 //   node bench/web/rub.mjs RATE DIR [DIR...]   (e.g. build/web and an older build)
 import path from "node:path";
 import {launch} from "../../tests/web/browser.mjs";
-import {serve} from "./serve.mjs";
+import {serve} from "../../tests/web/site.mjs";
 
 const [rateArg, ...dirs] = process.argv.slice(2);
 const rate = Number(rateArg || 6);

@@ -12,10 +12,11 @@ export const TEST_SITE = process.env.TH_WEB_TEST_DIR || path.join(ROOT, "build/w
 export const ATLAS = process.env.TH_ATLAS || path.join(ROOT, "build/default/atlas");
 const PORTS = process.env.TH_WEB_PORTS || "8141-8149";
 
-// serve.py on a folder, on the first free port of PORTS: {server, origin}
-// once it listens (kill the server when done; one that did not start is killed here).
-export async function serve(dir) {
-  const server = spawn("python3", [path.join(ROOT, "platform/web/serve.py"), "--dir", dir, "--port", PORTS, "--quiet"],
+// serve.py on a folder, on `port` or the first free one of a range
+// ("8141-8149"): {server, origin} once it listens (kill the server when done;
+// one that did not start is killed here). The tests and the bench start it so.
+export async function serve(dir, port = PORTS) {
+  const server = spawn("python3", [path.join(ROOT, "platform/web/serve.py"), "--dir", dir, "--port", String(port), "--quiet"],
                        {stdio: ["ignore", "pipe", "inherit"]});
   try {
     const origin = await new Promise((resolve, reject) => {
@@ -23,7 +24,7 @@ export async function serve(dir) {
         const m = /(http:\/\/127\.0\.0\.1:\d+)\//.exec(String(d));
         m ? resolve(m[1]) : reject(new Error("serve: " + d));
       });
-      server.once("exit", (code) => reject(new Error("serve exited with " + code)));
+      server.once("exit", (code) => reject(new Error(`serve ${dir} exited with ${code}`)));
     });
     return {server, origin};
   } catch (e) {
