@@ -17,10 +17,14 @@ void Mixer::addClip(const std::string& name, std::shared_ptr<const std::vector<i
 
 bool Mixer::play(unsigned voice, const std::string& clip, float volume, bool loop) {
     auto it = clips_.find(clip);
-    if (it == clips_.end() || voice == 0) return false;
+    return it != clips_.end() && play(voice, it->second, volume, loop);
+}
+
+bool Mixer::play(unsigned voice, std::shared_ptr<const std::vector<int16_t>> samples, float volume, bool loop) {
+    if (voice == 0) return false;
     for (Voice& v : voices_)
         if (!v.id) {
-            v = {voice, it->second, 0, std::clamp(volume, 0.0f, 1.0f), loop};
+            v = {voice, std::move(samples), 0, std::clamp(volume, 0.0f, 1.0f), loop};
             return true;
         }
     return false;

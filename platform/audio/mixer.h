@@ -28,11 +28,12 @@ public:
         auto it = clips_.find(name);
         return it == clips_.end() ? 0 : it->second->size() / 2;
     }
-    void removeClip(const std::string& name) { clips_.erase(name); }
 
     // Starts `clip` as `voice` (the caller's number, not 0); false when there
     // is no such clip or every slot is busy.
     bool play(unsigned voice, const std::string& clip, float volume, bool loop);
+    // Starts samples that are no clip (made while playing) as `voice`.
+    bool play(unsigned voice, std::shared_ptr<const std::vector<int16_t>> samples, float volume, bool loop);
     void stop(unsigned voice);
     void stopAll();
     void setVolume(unsigned voice, float volume);

@@ -235,11 +235,7 @@ unsigned SdlAudio::playSamples(std::vector<int16_t> stereo) {
     if (silent()) return 0;
     std::lock_guard lock(mixMutex_);
     unsigned voice = nextSamples_++;
-    std::string name = "said " + std::to_string(voice);
-    mixer_.addClip(name, std::make_shared<const std::vector<int16_t>>(std::move(stereo)));
-    bool playing = mixer_.play(voice, name, 1, false);
-    mixer_.removeClip(name);  // the voice holds its samples until it ends
-    return playing ? voice : 0;
+    return mixer_.play(voice, std::make_shared<const std::vector<int16_t>>(std::move(stereo)), 1, false) ? voice : 0;
 }
 
 void SdlAudio::stopSamples(unsigned voice) {
