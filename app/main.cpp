@@ -22,6 +22,7 @@
 #include "platform/harness/harness.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
+#include "platform/render/atlas_index.h"
 #include "platform/scene_loader.h"
 #include "platform/text/strings.h"
 #ifdef TH_HAVE_SDL
@@ -583,6 +584,14 @@ int pageMode(const Options& o) {
     echoToStderr(engine->log(), true, o.verbose);
     for (const std::string& w : o.addressWarnings) engine->log().warn(w);
     std::string why;
+    // The page carries the cooked atlas, not the art's sources: its keys are
+    // the art there is, known before the corner's and the first scene's check.
+    auto* atlas = new th::render::AtlasIndex;  // drawn from for the page's whole life
+    if (!atlas->load(o.atlas.empty() ? "/atlas" : o.atlas, why, false)) {
+        engine->log().error(why);
+        return kBadData;
+    }
+    th::setArtKnown(o.assets, [atlas](const std::string& key) { return atlas->find(key) != nullptr; });
     // Kept for the page's whole life, as the engine is.
     th::Keep* keep = o.noRemember ? nullptr : th::web::pageKeep().release();
     auto* remembered = new corner::Remembered(keep ? corner::recall(*keep, engine->log()) : corner::Remembered{});
@@ -591,7 +600,7 @@ int pageMode(const Options& o) {
     if (!engine->loadSceneNow(o.scene)) return kBadScene;  // the log has said why
     th::web::PageOptions po;
     po.adsPreview = o.ads;
-    if (!o.atlas.empty()) po.atlasDir = o.atlas;
+    po.atlas = atlas;
     std::function<void()> before;
     if (o.autoplay) {
         auto* player = new autoplay::Player(*engine);

@@ -157,11 +157,19 @@ struct Parser {
     };
     std::vector<PendingBinding> bindings;
 
-    std::string assetPath(const json& j, const std::string& p, const std::string& folder, const char* ext) {
+    std::string assetKey(const json& j, const std::string& p) {
         std::string key = string(j, p);
         if (!safeAssetPath(key)) fail(p, "a relative path inside the assets folder (no '..', no leading '/')");
-        std::string full = assetsDir + "/" + folder + "/" + key + ext;
-        if (!fileReadable(full)) fail(p, "an existing asset " + folder + "/" + key + ext);
+        return key;
+    }
+    std::string artKey(const json& j, const std::string& p) {
+        std::string key = assetKey(j, p);
+        if (!artExists(assetsDir, key)) fail(p, "an existing asset art/" + key + ".svg");
+        return key;
+    }
+    std::string soundKey(const json& j, const std::string& p) {
+        std::string key = assetKey(j, p);
+        if (!fileReadable(assetsDir + "/sounds/" + key + ".json")) fail(p, "an existing asset sounds/" + key + ".json");
         return key;
     }
 
@@ -169,7 +177,7 @@ struct Parser {
     // walks the list in components.h and calls the one for each key present.
     void read(const json& j, const std::string& p, const Components&, Sprite& s) {
         onlyKeys(j, p, {"art", "color", "order", "size", "material", "flipX", "pivot"});
-        if (j.contains("art")) s.art = assetPath(j["art"], ptr(p, "art"), "art", ".svg");
+        if (j.contains("art")) s.art = artKey(j["art"], ptr(p, "art"));
         if (j.contains("color")) s.color = color(j["color"], ptr(p, "color"));
         if (j.contains("order")) s.order = integer(j["order"], ptr(p, "order"));
         if (j.contains("size")) s.setSize(side(j["size"], ptr(p, "size")));
@@ -195,7 +203,7 @@ struct Parser {
             if (!clips[i].contains("frames") || !clips[i]["frames"].is_array() || clips[i]["frames"].empty())
                 fail(ptr(cp, "frames"), "an array of art keys");
             for (size_t f = 0; f < clips[i]["frames"].size(); ++f) {
-                c.frames.push_back(assetPath(clips[i]["frames"][f], ptr(ptr(cp, "frames"), f), "art", ".svg"));
+                c.frames.push_back(artKey(clips[i]["frames"][f], ptr(ptr(cp, "frames"), f)));
                 scene.artKeys.push_back(c.frames.back());
             }
             if (clips[i].contains("fps")) c.fps = number(clips[i]["fps"], ptr(cp, "fps"));
@@ -266,7 +274,7 @@ struct Parser {
     void read(const json& j, const std::string& p, const Components&, Sound& s) {
         onlyKeys(j, p, {"clip", "volume", "loop", "playOnStart"});
         if (!j.contains("clip")) fail(ptr(p, "clip"), "the name of a sound recipe");
-        s.clip = assetPath(j["clip"], ptr(p, "clip"), "sounds", ".json");
+        s.clip = soundKey(j["clip"], ptr(p, "clip"));
         if (j.contains("volume")) s.volume = number(j["volume"], ptr(p, "volume"));
         if (j.contains("loop")) s.loop = boolean(j["loop"], ptr(p, "loop"));
         if (j.contains("playOnStart")) s.playOnStart = boolean(j["playOnStart"], ptr(p, "playOnStart"));
@@ -457,6 +465,26 @@ bool safeAssetPath(const std::string& p) {
         at = end + 1;
     }
     return true;
+}
+
+namespace {
+std::map<std::string, ArtKnown>& artAnswers() {
+    static std::map<std::string, ArtKnown> answers;
+    return answers;
+}
+}  // namespace
+
+void setArtKnown(const std::string& assetsDir, ArtKnown known) {
+    if (known)
+        artAnswers()[assetsDir] = std::move(known);
+    else
+        artAnswers().erase(assetsDir);
+}
+
+bool artExists(const std::string& assetsDir, const std::string& key) {
+    auto it = artAnswers().find(assetsDir);
+    if (it != artAnswers().end()) return it->second(key);
+    return fileReadable(assetsDir + "/art/" + key + ".svg");
 }
 
 std::variant<SceneData, SceneError> parseSceneText(const std::string& text, const std::string& displayName,

@@ -3,6 +3,7 @@
 // build indices to files. A file is checked whole before anything is created,
 // so a bad scene never half-loads. Every fault is one line:
 //   <file>: <json pointer>: <what was expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,15 @@ std::variant<SceneData, SceneError> parseSceneText(const std::string& text, cons
 
 // True when a relative asset path stays inside the assets folder.
 bool safeAssetPath(const std::string& p);
+
+// Whether a scene may name art KEY. By default its SVG source must be in
+// assetsDir/art/ (the art cook fails on a missing one). A build that carries
+// only the cooked atlas (the page) answers from the atlas's keys instead, set
+// before any scene of that folder is read; an empty answer goes back to the
+// sources.
+using ArtKnown = std::function<bool(const std::string& key)>;
+void setArtKnown(const std::string& assetsDir, ArtKnown known);
+bool artExists(const std::string& assetsDir, const std::string& key);
 
 // Scene files checked once and kept, shared by engines made one after another
 // (the fuzzers make one an input). The files must not change while it is used.

@@ -46,10 +46,11 @@ public:
 };
 
 struct Page : AppPresenter {
-    Page(Engine& e, const PageOptions& o) : engine(e), opt(o), audio(e.config().assetsDir), ads(o.adsPreview) {}
+    Page(Engine& e, const PageOptions& o)
+        : engine(e), opt(o), atlas(*o.atlas), audio(e.config().assetsDir), ads(o.adsPreview) {}
     Engine& engine;
     PageOptions opt;
-    render::AtlasIndex atlas;
+    const render::AtlasIndex& atlas;
     std::unique_ptr<GlPainter> painter;
     WebAudio audio;
     WebSpeech speech{audio};
@@ -309,11 +310,6 @@ bool runPage(Engine& engine, const PageOptions& opt, std::function<void()> befor
     gPage = new Page(engine, opt);  // lives as long as the page
     Page& p = *gPage;
     p.manual = probe::manualClock && probe::manualClock();
-    std::string err;
-    if (!p.atlas.load(opt.atlasDir, err, false)) {
-        engine.log().error(err);
-        return false;
-    }
     askForPages(engine, p.atlas);
     EmscriptenWebGLContextAttributes attr;
     emscripten_webgl_init_context_attributes(&attr);

@@ -13,13 +13,18 @@
 namespace th {
 class Engine;
 }
+namespace th::render {
+class AtlasIndex;
+}
 
 namespace th::web {
 
 struct PageOptions {
     bool adsPreview = true;  // ?ads=off: calls still recorded, nothing drawn
     bool closeAdverts = false;  // autoplay: close an advert card as soon as it can be closed
-    std::string atlasDir = "/atlas";
+    // The cooked atlas's index, read before the first scene (the scenes' art
+    // check asks it); kept for the page's life.
+    const render::AtlasIndex* atlas = nullptr;
 };
 
 // Runs the game in the page's canvas. Returns at once: the browser calls each

@@ -203,11 +203,6 @@
       };
       for (const [path, text] of Object.entries(bundle.files)) write("/" + path, text);
       for (const f of all) write(f.path, f.bytes);
-      // The loader checks that every art key a scene names has its source.
-      // The page carries only the atlas cooked from those sources (the cook
-      // fails on a missing one), so each cooked key stands for its source.
-      const atlas = JSON.parse(bundle.files["atlas/index.json"]);
-      for (const key of Object.keys(atlas.sprites)) write("/assets/art/" + key + ".svg", "");
       Module.removeRunDependency("files");
     }, failed);
   }
