@@ -349,6 +349,12 @@ int checkScenesMode(const Options& o, const th::Registry& reg) {
             return kBadScene;
         }
     }
+    // The game reads a language's table only when it is picked: the checker reads them all.
+    std::string why;
+    if (!th::checkStrings(o.assets, &why)) {
+        err(why + "\n");
+        return kBadScene;
+    }
     for (auto& f : files) {
         auto r = th::parseSceneFile(f, o.assets, reg);
         if (auto* e = std::get_if<th::SceneError>(&r)) {

@@ -463,8 +463,13 @@ void GrownUps::language() {
     const auto& all = th::languages();
     size_t at = 0;
     while (at < all.size() && all[at].code != th::language().code) ++at;
-    settings_.language = all[(at + 1) % all.size()].code;
-    engine().setLanguage(settings_.language);
+    // A language whose table cannot be read is stepped over, or the tile
+    // would stop at it for good.
+    for (size_t step = 1; step < all.size(); ++step)
+        if (engine().setLanguage(all[(at + step) % all.size()].code)) {
+            settings_.language = th::language().code;
+            break;
+        }
     showTiles();
 }
 

@@ -38,14 +38,19 @@ Engine::Engine(const Registry& registry, EngineConfig config)
     std::string why;
     if (!loadStrings(config_.assetsDir, &why)) log_.warn(why);
     // Each game starts in its own language, whatever the one before chose.
-    if (!th::setLanguage(config_.language)) {
-        log_.warn("unknown language " + shownName(config_.language) + ": English");
+    why.clear();
+    if (!th::setLanguage(config_.language, &why)) {
+        log_.warn(why.empty() ? "unknown language " + shownName(config_.language) + ": English" : why + ": English");
         th::setLanguage("en");
     }
 }
 
 bool Engine::setLanguage(std::string_view code) {
-    if (!th::setLanguage(code)) return false;
+    std::string why;
+    if (!th::setLanguage(code, &why)) {
+        if (!why.empty()) log_.warnOnce("language:" + std::string(code), why + ": the language stays " + th::language().code);
+        return false;
+    }
     core_->forEachLive([](Obj, ObjectData& d) {
         if (d.label && !d.label->key.empty()) d.label->text = tr(d.label->key);
     });

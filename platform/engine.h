@@ -139,7 +139,8 @@ public:
     float loopPace() const { return calm_ ? kCalmLoopPace : 1.0f; }
 
     // The language every text comes from: labels with a key change at once.
-    // False, and nothing changes, for a code with no table.
+    // False, and nothing changes, for a code with no table or one whose table
+    // cannot be read (that one is a warning, once).
     bool setLanguage(std::string_view code);
 
     // Shared materials' texture offsets.

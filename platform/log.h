@@ -35,6 +35,10 @@ public:
     void debug(const std::string& text) { add(Level::Debug, text); }
     void info(const std::string& text) { add(Level::Info, text); }
     void warn(const std::string& text) { add(Level::Warn, text); }
+    // Logs `text` as a warning the first time `key` is seen.
+    void warnOnce(const std::string& key, const std::string& text) {
+        if (seen_.insert(key).second) warn(text);
+    }
     void error(const std::string& text) { add(Level::Error, text); }
     // A fault of the scene (a missing object, a missing component).
     void fault(const std::string& text);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/asset_tree.h"
 #include "support/xvfb.h"
 
 #ifdef TH_HAVE_SDL
@@ -29,6 +30,11 @@ namespace {
 // One name per run: other checkouts may run these tests at the same time.
 std::filesystem::path runPath(const std::string& name) {
     return std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(getpid()));
+}
+
+// The assets (or the atlas) in which `rel` is `target`, in a folder of this run's.
+std::string treeWith(const std::string& name, const std::string& from, const std::string& rel, const std::string& target) {
+    return support::treeWith(runPath("th-tree-" + name), from, rel, target);
 }
 
 // Removes the folders a test made when it ends.
@@ -82,6 +88,9 @@ TEST(Cli, ErrorsAreOneClearMessageWithADocumentedCode) {
     for (int i = 1; i < 70; ++i) farIndex += ", null";
     std::string far = scratch(assetsWithIndex("far-index", farIndex + ", \"broken.json\"]}"));
     std::ofstream(far + "/scenes/broken.json") << "{}";
+    std::string badTable = scratch(runPath("th-de.json").string());
+    std::ofstream(badTable) << R"({"title": 3})";
+    std::string brokenTable = scratch(treeWith("broken-table", TH_ASSETS, "strings/de.json", badTable));
     struct Case {
         const char* what;
         std::string args;
@@ -129,6 +138,12 @@ TEST(Cli, ErrorsAreOneClearMessageWithADocumentedCode) {
         {"broken build table", "--headless --assets " + badIndex, 4, "index.json: (byte 13): expected well-formed JSON"},
         {"broken build table, checker", "--check-scenes --assets " + badIndex, 4, "index.json: (byte 13): expected well-formed JSON"},
         {"the checker reads the whole table", "--check-scenes --assets " + far, 4, "broken.json: /objects: expected", 2},
+        // The game reads a language's table when it is picked; the checker reads them all.
+        {"a broken table of a language not picked", "--check-scenes --assets " + brokenTable, 4,
+         "strings/de.json: /title: expected a text"},
+        {"a broken table not picked is not read", "--headless --seconds 1 --language es --assets " + brokenTable, 0, "", 0},
+        {"a broken table picked is English", "--headless --seconds 1 --language de --assets " + brokenTable, 0,
+         "strings/de.json: /title: expected a text: English"},
     };
     for (auto& c : cases) {
         Outcome r = run(c.args);
@@ -242,28 +257,6 @@ TEST(Cli, ABadEnvironmentIsOneClearMessageWithADocumentedCode) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << ": " << r.out;
         EXPECT_LE(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.what << ": " << r.out;
     }
-}
-
-// A tree of links to `from`'s files in which `rel` ("sounds/click.json", one
-// folder deep at most) links to `target` instead.
-std::string treeWith(const std::string& name, const std::string& from, const std::string& rel, const std::string& target) {
-    namespace fs = std::filesystem;
-    fs::path dir = runPath("th-tree-" + name), r(rel);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::path sub = r.has_parent_path() ? *r.begin() : fs::path();
-    for (auto& e : fs::directory_iterator(from)) {
-        if (e.path().filename() == r) continue;
-        if (!sub.empty() && e.path().filename() == sub) {
-            fs::create_directories(dir / sub);
-            for (auto& f : fs::directory_iterator(e.path()))
-                if (f.path().filename() != r.filename()) fs::create_symlink(f.path(), dir / sub / f.path().filename());
-        } else {
-            fs::create_symlink(e.path(), dir / e.path().filename());
-        }
-    }
-    fs::create_symlink(target, dir / r);
-    return dir.string();
 }
 
 // Every file the game reads is read only when it is a regular file within its

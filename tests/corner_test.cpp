@@ -26,6 +26,7 @@
 #include "autoplay/player.h"
 #include "corner/grownups.h"
 #include "corner/tiles.h"
+#include "support/asset_tree.h"
 #include "support/menu_launch.h"
 #include "platform/engine.h"
 #include "platform/harness/harness.h"
@@ -461,6 +462,43 @@ TEST_F(Corner, TheLanguageTileTurnsTheCornerAndTheGateIntoEachLanguage) {
         h->back();
     }
     EXPECT_EQ(th::language().code, "en") << "round to English again";
+}
+
+// A language whose table cannot be read is stepped over by the tile (it
+// would stop there for good), with one warning however often the tile comes
+// round to it.
+TEST_F(Corner, TheLanguageTileStepsOverATableThatCannotBeRead) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / ("th-corner-es-" + std::to_string(::getpid()));
+    std::string broken = dir.string() + ".json";
+    std::ofstream(broken) << R"(["hola"])";
+    th::Harness::Options o;
+    o.scene = -1;
+    o.assetsDir = support::treeWith(dir, TH_ASSETS, "strings/es.json", broken);
+    start(o);
+    ASSERT_TRUE(corner::install(e(), {}, nullptr));
+    h->load(0);
+    toMenuButtons();
+    const auto& all = th::languages();
+    for (size_t i = 0; i < 2 * (all.size() - 1); ++i) {  // twice round
+        h->tap("grownups");
+        solve();
+        h->tap("panel_language");
+        EXPECT_NE(th::language().code, "es");
+        EXPECT_EQ(e().find("panel_language_label").label().text, th::language().name);
+        if (i == 0) {
+            EXPECT_EQ(th::language().code, "fr") << "the next one that reads";
+        }
+        h->back();
+    }
+    EXPECT_EQ(th::language().code, "en") << "round to English again";
+    int warnings = 0;
+    for (auto& l : e().log().lines()) warnings += l.text.find("es.json: expected an object of texts") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    h.reset();
+    th::loadStrings(th::defaultAssetsDir());  // the tables are the process's: the game's again
+    fs::remove_all(dir);
+    fs::remove(broken);
 }
 
 // Each language's gate reads every sum the gate may ask differently, so the

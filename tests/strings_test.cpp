@@ -16,7 +16,8 @@
 
 namespace {
 
-// An assets folder with two small tables of its own; the game's tables come
+// An assets folder with two small tables of its own, and two languages whose
+// tables cannot be read (one broken, one missing); the game's tables come
 // back when it goes.
 class Tables {
 public:
@@ -25,7 +26,10 @@ public:
         std::filesystem::create_directories(dir_ / "strings");
         std::ofstream(dir_ / "strings/languages.json") << R"({"languages": [
             {"code": "en", "name": "English", "font": "a.ttf"},
-            {"code": "es", "name": "Español", "font": "a.ttf"}]})";
+            {"code": "es", "name": "Español", "font": "a.ttf"},
+            {"code": "de", "name": "Deutsch", "font": "a.ttf"},
+            {"code": "pl", "name": "Polski", "font": "a.ttf"}]})";
+        std::ofstream(dir_ / "strings/de.json") << R"({"hi": 3})";
         std::ofstream(dir_ / "strings/en.json") << R"({"hi": "Hello", "only.en": "Only English", "n": "{n} of {n}"})";
         std::ofstream(dir_ / "strings/es.json") << R"({"hi": "Hola", "n": "{n} de {n}"})";
         std::string why;
@@ -41,6 +45,51 @@ public:
 private:
     std::filesystem::path dir_;
 };
+
+// A table is read when its language is first picked, so a launch never meets
+// the ones it does not pick. One that cannot be read keeps the language there
+// was and is one warning however often it is picked; a launch that picks it
+// is in English; the checker reads every table and finds it.
+TEST(Strings, ATableThatCannotBeReadIsFoundWhenPickedAndByTheChecker) {
+    Tables t;  // loaded, though two of its tables cannot be read
+    th::Registry reg;
+    th::EngineConfig cfg;
+    cfg.assetsDir = t.dir();
+    struct Case {
+        const char* code;
+        const char* says;
+    } cases[] = {{"de", "strings/de.json: /hi: expected a text"}, {"pl", "strings/pl.json cannot be opened"}};
+    auto count = [](th::Engine& e, const std::string& says) {
+        int n = 0;
+        for (auto& l : e.log().lines()) n += l.text.find(says) != std::string::npos;
+        return n;
+    };
+    for (auto& c : cases) {
+        {
+            cfg.language = "es";
+            th::Engine e(reg, cfg);
+            EXPECT_EQ(count(e, c.says), 0) << c.code;
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_FALSE(e.setLanguage(c.code));
+                EXPECT_EQ(th::language().code, "es") << c.code;
+                EXPECT_EQ(th::tr("hi"), "Hola") << c.code;
+            }
+            EXPECT_EQ(count(e, c.says), 1) << c.code;
+            std::string why;
+            EXPECT_FALSE(th::setLanguage(c.code, &why));
+            EXPECT_NE(why.find(c.says), std::string::npos) << why;
+            EXPECT_TRUE(th::textKeys(c.code).empty()) << c.code;
+        }
+        cfg.language = c.code;
+        th::Engine e(reg, cfg);
+        EXPECT_EQ(th::language().code, "en") << c.code;
+        EXPECT_EQ(count(e, std::string(c.says) + ": English"), 1) << c.code;
+    }
+    std::string why;
+    EXPECT_FALSE(th::checkStrings(t.dir(), &why));
+    EXPECT_NE(why.find(cases[0].says), std::string::npos) << why;
+    EXPECT_TRUE(th::checkStrings(th::defaultAssetsDir(), &why)) << why;
+}
 
 TEST(Strings, ALanguageFallsBackToEnglishAndThenToTheKey) {
     Tables t;

@@ -129,6 +129,8 @@ TEST(Texts, EveryTextOfEveryLanguageHasItsLetters) {
 namespace {
 
 TEST(Texts, EveryLanguageHasEveryKeyAndNoOther) {
+    std::string why;
+    ASSERT_TRUE(th::checkStrings(th::defaultAssetsDir(), &why)) << why;
     auto english = th::textKeys("en");
     std::set<std::string> want(english.begin(), english.end());
     for (const th::Language& lang : th::languages()) {

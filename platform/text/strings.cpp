@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "../files.h"
@@ -19,13 +20,17 @@ namespace {
 using Table = std::map<std::string, std::string, std::less<>>;
 
 struct Tables {
+    std::string dir;
     std::vector<Language> languages;
-    std::vector<Table> texts;  // beside languages; [0] is English
+    // Beside languages, each read when first asked for; [0] is English, read
+    // with the list.
+    std::vector<std::optional<Table>> texts;
+    std::vector<std::string> broken;  // why a table could not be read: it is not tried again
 };
 
 struct State {
-    std::map<std::string, std::shared_ptr<const Tables>> byFolder;
-    std::shared_ptr<const Tables> tables;
+    std::map<std::string, std::shared_ptr<Tables>> byFolder;
+    std::shared_ptr<Tables> tables;
     size_t current = 0;
     std::set<std::string, std::less<>> missing;  // keys no table holds, shown as themselves
 };
@@ -53,7 +58,17 @@ bool readTable(const std::string& path, Table& out, std::string* error) {
     return true;
 }
 
-std::shared_ptr<const Tables> readTables(const std::string& dir, std::string* error) {
+// Language i's table, read now if it was not yet.
+const Table* textsOf(Tables& t, size_t i, std::string* error) {
+    if (t.texts[i]) return &*t.texts[i];
+    if (!t.broken[i].empty()) return fail(error, t.broken[i]), nullptr;
+    Table texts;
+    if (!readTable(t.dir + "/" + t.languages[i].code + ".json", texts, &t.broken[i]))
+        return fail(error, t.broken[i]), nullptr;
+    return &t.texts[i].emplace(std::move(texts));
+}
+
+std::shared_ptr<Tables> readTables(const std::string& dir, std::string* error) {
     std::string listPath = dir + "/languages.json";
     std::string why;
     auto bytes = readFile(listPath, FileKind::Strings, &why);
@@ -62,6 +77,7 @@ std::shared_ptr<const Tables> readTables(const std::string& dir, std::string* er
     if (!j.is_object() || !j.contains("languages") || !j["languages"].is_array() || j["languages"].empty())
         return fail(error, listPath + ": expected {\"languages\": [...]}"), nullptr;
     auto t = std::make_shared<Tables>();
+    t->dir = dir;
     for (auto& l : j["languages"]) {
         if (!l.is_object() || !l.value("code", nlohmann::json()).is_string() ||
             !l.value("name", nlohmann::json()).is_string() || !l.value("font", nlohmann::json()).is_string())
@@ -70,16 +86,17 @@ std::shared_ptr<const Tables> readTables(const std::string& dir, std::string* er
         // Codes become file names: letters and '-' only.
         if (lang.code.empty() || lang.code.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") != std::string::npos)
             return fail(error, listPath + ": a language code is lower-case letters: " + lang.code), nullptr;
-        Table texts;
-        if (!readTable(dir + "/" + lang.code + ".json", texts, error)) return nullptr;
         t->languages.push_back(std::move(lang));
-        t->texts.push_back(std::move(texts));
     }
     if (t->languages[0].code != "en") return fail(error, listPath + ": English comes first"), nullptr;
+    t->texts.resize(t->languages.size());
+    t->broken.resize(t->languages.size());
+    // English is every other table's fallback: without it nothing is loaded.
+    if (!textsOf(*t, 0, error)) return nullptr;
     return t;
 }
 
-const Tables* tables() {
+Tables* tables() {
     State& s = state();
     if (!s.tables) loadStrings(TH_ASSETS_DIR);
     return s.tables.get();
@@ -110,6 +127,15 @@ bool loadStrings(const std::string& assetsDir, std::string* error) {
     return true;
 }
 
+bool checkStrings(const std::string& assetsDir, std::string* error) {
+    if (!loadStrings(assetsDir, error)) return false;
+    Tables* t = tables();
+    if (!t) return fail(error, "no string tables");
+    for (size_t i = 0; i < t->languages.size(); ++i)
+        if (!textsOf(*t, i, error)) return false;
+    return true;
+}
+
 const std::vector<Language>& languages() {
     static const std::vector<Language> none;
     const Tables* t = tables();
@@ -122,11 +148,12 @@ const Language& language() {
     return t ? t->languages[state().current] : english;
 }
 
-bool setLanguage(std::string_view code) {
-    const Tables* t = tables();
+bool setLanguage(std::string_view code, std::string* error) {
+    Tables* t = tables();
     if (!t) return code == "en";
     for (size_t i = 0; i < t->languages.size(); ++i)
         if (t->languages[i].code == code) {
+            if (!textsOf(*t, i, error)) return false;
             state().current = i;
             return true;
         }
@@ -134,10 +161,11 @@ bool setLanguage(std::string_view code) {
 }
 
 const std::string& tr(std::string_view key) {
+    // The current table and English are always read: setLanguage and the load saw to it.
     if (const Tables* t = tables()) {
-        const Table& mine = t->texts[state().current];
+        const Table& mine = *t->texts[state().current];
         if (auto it = mine.find(key); it != mine.end()) return it->second;
-        if (auto it = t->texts[0].find(key); it != t->texts[0].end()) return it->second;
+        if (auto it = t->texts[0]->find(key); it != t->texts[0]->end()) return it->second;
     }
     auto& missing = state().missing;
     auto it = missing.find(key);
@@ -157,15 +185,16 @@ std::string trWith(std::string_view key, std::initializer_list<std::pair<std::st
 
 bool hasText(std::string_view key) {
     const Tables* t = tables();
-    return t && t->texts[0].count(key) > 0;
+    return t && t->texts[0]->count(key) > 0;
 }
 
 std::vector<std::string> textKeys(std::string_view code) {
     std::vector<std::string> out;
-    if (const Tables* t = tables())
+    if (Tables* t = tables())
         for (size_t i = 0; i < t->languages.size(); ++i)
             if (t->languages[i].code == code)
-                for (auto& [k, v] : t->texts[i]) out.push_back(k);
+                if (const Table* texts = textsOf(*t, i, nullptr))
+                    for (auto& [k, v] : *texts) out.push_back(k);
     return out;
 }
 
