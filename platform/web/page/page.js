@@ -192,14 +192,14 @@
     files.then(({bundle, all}) => {
       // Each folder made once, texts encoded by the browser: on a slow phone
       // writing some 300 files took a tenth of the time to the first frame.
-      const made = new Set(), utf8 = new TextEncoder(), none = new Uint8Array(0);
+      const made = new Set(), utf8 = new TextEncoder();
       const write = (path, bytes) => {
         const dir = path.slice(0, path.lastIndexOf("/"));
         if (!made.has(dir)) {
           Module.FS.mkdirTree(dir);
           made.add(dir);
         }
-        Module.FS.writeFile(path, typeof bytes === "string" ? (bytes ? utf8.encode(bytes) : none) : bytes);
+        Module.FS.writeFile(path, typeof bytes === "string" ? utf8.encode(bytes) : bytes);
       };
       for (const [path, text] of Object.entries(bundle.files)) write("/" + path, text);
       for (const f of all) write(f.path, f.bytes);
