@@ -216,14 +216,14 @@ bool AppLoop::frame(double seconds) {
     }
     if (engine_.services().quitRequested()) running_ = false;
 
-    if (parts_.presenter) parts_.presenter->present(engine_);
+    if (!parts_.presenter || parts_.presenter->present(engine_)) shown_ = true;
     ++frames_;
     if (frames_ == 1 && opt_.printFirstPresent) {
         double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         std::printf("first-frame %.6f\n", now);
         std::fflush(stdout);
     }
-    if (AppAudio* audio = parts_.audio; audio && !audio->started()) {
+    if (AppAudio* audio = parts_.audio; audio && shown_ && !audio->started()) {
         // Sound starts once a frame is on screen, with the first scene that
         // has a sound source: the device and the clips never hold up the
         // first frame, and a silent scene never pays for them.

@@ -79,11 +79,12 @@ public:
     virtual bool bannerTap(Vec2 /*screen*/, int /*screenH*/, std::string& /*link*/) { return false; }
 };
 
-// Draws the engine's state (and the adverts over it) and shows it.
+// Draws the engine's state (and the adverts over it) and shows it: false
+// when it cannot be shown yet (the page's art still on its way).
 class AppPresenter {
 public:
     virtual ~AppPresenter() = default;
-    virtual void present(Engine& engine) = 0;
+    virtual bool present(Engine& engine) = 0;
 };
 
 struct AppLoopOptions {
@@ -155,6 +156,7 @@ private:
     AppLoopOptions opt_;
     AppParts parts_;
     bool running_ = true, focusPaused_ = false;
+    bool shown_ = false;  // a frame has been on screen: sound may start
     static constexpr int64_t kNoFinger = std::numeric_limits<int64_t>::min() + 1;
     int64_t bannerFinger_ = kNoFinger;  // the finger whose press the banner took; its gesture is the banner's
     std::map<int64_t, int> fingers_;    // system id -> the game's finger, while down

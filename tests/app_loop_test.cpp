@@ -27,7 +27,10 @@ struct Card : th::AppAdverts {
 
 struct Screen : th::AppPresenter {
     int presents = 0;
-    void present(th::Engine&) override { ++presents; }
+    bool present(th::Engine&) override {
+        ++presents;
+        return true;
+    }
 };
 
 struct AppLoopTest : ::testing::Test {

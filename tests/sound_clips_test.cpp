@@ -330,6 +330,8 @@ TEST(SoundBackend, NoDeviceMeansSilenceAndOneWarning) {
 
 // The real menu through the window's loop: its first frame is shown before
 // the loader has made any sound, and its music plays once the loader is done.
+// A frame that could not be shown (the page's art still on its way) does not
+// count as the first.
 TEST(SoundBackend, TheMenusFirstFrameIsShownBeforeAnySoundIsMade) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     th::Registry reg;
@@ -338,14 +340,20 @@ TEST(SoundBackend, TheMenusFirstFrameIsShownBeforeAnySoundIsMade) {
     th::sdl::SdlAudio audio(th::defaultAssetsDir());
     struct Presenter : th::AppPresenter {
         th::sdl::SdlAudio* audio;
+        int unshown = 1;  // the first present waits for its art
         std::vector<bool> startedAtPresent;
-        void present(th::Engine&) override { startedAtPresent.push_back(audio->started()); }
+        bool present(th::Engine&) override {
+            startedAtPresent.push_back(audio->started());
+            return unshown-- <= 0;
+        }
     } presenter;
     presenter.audio = &audio;
     {
         th::AppLoop loop(h.engine(), {}, th::AppParts{&audio, nullptr, nullptr, &presenter});
         ASSERT_TRUE(loop.frame(1.0 / 60));
-        EXPECT_EQ(presenter.startedAtPresent, std::vector<bool>{false});
+        EXPECT_FALSE(audio.started()) << "no frame on screen yet";
+        ASSERT_TRUE(loop.frame(1.0 / 60));
+        EXPECT_EQ(presenter.startedAtPresent, (std::vector<bool>{false, false}));
         EXPECT_TRUE(audio.started()) << "started once the first frame was shown";
         audio.waitReady();
         ASSERT_TRUE(loop.frame(1.0 / 60));

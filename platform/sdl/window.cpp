@@ -119,7 +119,7 @@ public:
     int init();  // 0, or the exit code
     void event(const SDL_Event& ev);
     bool frame();
-    void present(Engine& e) override;
+    bool present(Engine& e) override;
 
 private:
     void cleanup();
@@ -376,7 +376,7 @@ bool SdlWindow::frame() {
     return more;
 }
 
-void SdlWindow::present(Engine& e) {
+bool SdlWindow::present(Engine& e) {
     // A scene has loaded: the pages none of the loaded scenes' art is on are
     // freed, and the frame is drawn whole (the last one drew from them).
     if (e.loadCount() != atlasLoads_) {
@@ -398,6 +398,7 @@ void SdlWindow::present(Engine& e) {
         textWarned_ = true;
         e.log().warn(text_->error());
     }
+    return true;
 }
 
 void SdlWindow::cleanup() {

@@ -84,15 +84,16 @@ struct Page : AppPresenter {
     void send(AppEvent::Kind k, int64_t finger = 0, Vec2 p = {}, Key key = Key::Space) {
         loop->event({k, finger, p, 0, 0, key});
     }
-    void present(Engine& e) override {
+    bool present(Engine& e) override {
         painter->drawScene(e, view, targetW, targetH);
         ads.draw(*painter, view);
         waitingForArt = !painter->endFrame();
-        if (waitingForArt) return;
+        if (waitingForArt) return false;
         if (!firstDrawn) {
             firstDrawn = true;
             th_page_first_frame();
         }
+        return true;
     }
     void setAway(bool hiddenNow, bool lostNow);
     void frame();
