@@ -282,7 +282,8 @@ struct Parser {
         std::string why;
         auto text = readFile(assetsDir + "/sounds/" + s.clip + ".json", FileKind::Recipe, &why);
         if (!text) fail(ptr(p, "clip"), "a readable sound recipe, sounds/" + s.clip + ".json " + why);
-        json recipe = json::parse(*text, nullptr, false);
+        JsonFault recipeFault;
+        json recipe = parseJsonText(*text, recipeFault).value_or(json());
         double length = recipe.is_object() && recipe.contains("duration") && recipe["duration"].is_number()
                             ? recipe["duration"].get<double>()
                             : 0;

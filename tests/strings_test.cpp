@@ -16,9 +16,9 @@
 
 namespace {
 
-// An assets folder with two small tables of its own, and two languages whose
-// tables cannot be read (one broken, one missing); the game's tables come
-// back when it goes.
+// An assets folder with two small tables of its own, and three languages whose
+// tables cannot be read (one with a number for a text, one with a key twice,
+// one missing); the game's tables come back when it goes.
 class Tables {
 public:
     Tables() {
@@ -28,8 +28,10 @@ public:
             {"code": "en", "name": "English", "font": "a.ttf"},
             {"code": "es", "name": "Español", "font": "a.ttf"},
             {"code": "de", "name": "Deutsch", "font": "a.ttf"},
+            {"code": "fr", "name": "Français", "font": "a.ttf"},
             {"code": "pl", "name": "Polski", "font": "a.ttf"}]})";
         std::ofstream(dir_ / "strings/de.json") << R"({"hi": 3})";
+        std::ofstream(dir_ / "strings/fr.json") << R"({"hi": "Salut", "hi": "Bonjour"})";
         std::ofstream(dir_ / "strings/en.json") << R"({"hi": "Hello", "only.en": "Only English", "n": "{n} of {n}"})";
         std::ofstream(dir_ / "strings/es.json") << R"({"hi": "Hola", "n": "{n} de {n}"})";
         std::string why;
@@ -51,14 +53,16 @@ private:
 // was and is one warning however often it is picked; a launch that picks it
 // is in English; the checker reads every table and finds it.
 TEST(Strings, ATableThatCannotBeReadIsFoundWhenPickedAndByTheChecker) {
-    Tables t;  // loaded, though two of its tables cannot be read
+    Tables t;  // loaded, though three of its tables cannot be read
     th::Registry reg;
     th::EngineConfig cfg;
     cfg.assetsDir = t.dir();
     struct Case {
         const char* code;
         const char* says;
-    } cases[] = {{"de", "strings/de.json: /hi: expected a text"}, {"pl", "strings/pl.json cannot be opened"}};
+    } cases[] = {{"de", "strings/de.json: /hi: expected a text"},
+                 {"fr", "strings/fr.json: /hi: expected each key once in its object, found twice"},
+                 {"pl", "strings/pl.json cannot be opened"}};
     auto count = [](th::Engine& e, const std::string& says) {
         int n = 0;
         for (auto& l : e.log().lines()) n += l.text.find(says) != std::string::npos;

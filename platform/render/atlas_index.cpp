@@ -8,6 +8,7 @@
 #include <stb/stb_image.h>
 
 #include "../files.h"
+#include "../json_text.h"
 
 namespace th::render {
 
@@ -56,9 +57,11 @@ bool AtlasIndex::load(const std::string& dir, std::string& error, bool checkPage
                                                                    : "the atlas index " + why);
         return false;
     }
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    JsonFault fault;
+    auto parsed = parseJsonText(*text, fault);
     try {
-        if (j.is_discarded()) throw std::runtime_error("not JSON");
+        if (!parsed) throw std::runtime_error("not JSON");
+        const nlohmann::json& j = *parsed;
         const auto& ppu = j.at("ppu");
         if (!ppu.is_number() || !(ppu.get<double>() >= 1 && ppu.get<double>() <= 10000))
             throw std::runtime_error("\"ppu\" is not a number from 1 to 10000");

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "../files.h"
+#include "../json_text.h"
 
 #ifndef TH_ASSETS_DIR
 #define TH_ASSETS_DIR "assets"
@@ -49,9 +50,11 @@ bool readTable(const std::string& path, Table& out, std::string* error) {
     std::string why;
     auto bytes = readFile(path, FileKind::Strings, &why);
     if (!bytes) return fail(error, "string table " + path + " " + why);
-    nlohmann::json j = nlohmann::json::parse(*bytes, nullptr, false);
-    if (!j.is_object()) return fail(error, path + ": expected an object of texts");
-    for (auto& [k, v] : j.items()) {
+    JsonFault fault;
+    auto parsed = parseJsonText(*bytes, fault);
+    if (!parsed) return fail(error, path + ": " + fault.pointer + ": expected " + fault.expected);
+    if (!parsed->is_object()) return fail(error, path + ": expected an object of texts");
+    for (auto& [k, v] : parsed->items()) {
         if (!v.is_string()) return fail(error, path + ": /" + k + ": expected a text");
         out.emplace(k, v.get<std::string>());
     }
@@ -73,7 +76,8 @@ std::shared_ptr<Tables> readTables(const std::string& dir, std::string* error) {
     std::string why;
     auto bytes = readFile(listPath, FileKind::Strings, &why);
     if (!bytes) return fail(error, listPath + " " + why), nullptr;
-    nlohmann::json j = nlohmann::json::parse(*bytes, nullptr, false);
+    JsonFault fault;
+    nlohmann::json j = parseJsonText(*bytes, fault).value_or(nlohmann::json());
     if (!j.is_object() || !j.contains("languages") || !j["languages"].is_array() || j["languages"].empty())
         return fail(error, listPath + ": expected {\"languages\": [...]}"), nullptr;
     auto t = std::make_shared<Tables>();
