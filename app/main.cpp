@@ -590,14 +590,12 @@ int pageMode(const Options& o) {
     echoToStderr(engine->log(), true, o.verbose);
     for (const std::string& w : o.addressWarnings) engine->log().warn(w);
     std::string why;
-    // The page carries the cooked atlas, not the art's sources: its keys are
-    // the art there is, known before the corner's and the first scene's check.
-    auto* atlas = new th::render::AtlasIndex;  // drawn from for the page's whole life
-    if (!atlas->load(o.atlas.empty() ? "/atlas" : o.atlas, why, false)) {
+    // Known before the corner's and the first scene's art check.
+    const th::render::AtlasIndex* atlas = th::web::pageAtlas(o.atlas.empty() ? "/atlas" : o.atlas, o.assets, why);
+    if (!atlas) {
         engine->log().error(why);
         return kBadData;
     }
-    th::setArtKnown(o.assets, [atlas](const std::string& key) { return atlas->find(key) != nullptr; });
     // Kept for the page's whole life, as the engine is.
     th::Keep* keep = o.noRemember ? nullptr : th::web::pageKeep().release();
     auto* remembered = new corner::Remembered(keep ? corner::recall(*keep, engine->log()) : corner::Remembered{});

@@ -18,12 +18,17 @@ int main() {
     auto* engine = new th::Engine(*registry, cfg);
     engine->scenes().setFile(0, "/bench/scene.json");
     std::string err;
+    th::web::PageOptions po;
+    po.adsPreview = false;
+    po.atlas = th::web::pageAtlas("/atlas", cfg.assetsDir, err);
+    if (!po.atlas) {
+        std::fprintf(stderr, "%s\n", err.c_str());
+        return 4;
+    }
     if (!engine->loadSceneNow(0, &err)) {
         std::fprintf(stderr, "%s\n", err.c_str());
         return 4;
     }
-    th::web::PageOptions po;
-    po.adsPreview = false;
     th::web::runPage(*engine, po);
     return 0;
 }

@@ -14,6 +14,8 @@
 #include "../engine.h"
 #include "../input/input.h"
 #include "../render/ad_previews.h"
+#include "../render/atlas_index.h"
+#include "../scene_loader.h"
 #include "../text/strings.h"
 #include "audio.h"
 #include "speech.h"
@@ -306,6 +308,16 @@ std::vector<std::pair<std::string, std::string>> pageAddress() {
 }
 
 void pageFailed(const std::string& why) { th_page_failed(why.c_str()); }
+
+const render::AtlasIndex* pageAtlas(const std::string& dir, const std::string& assetsDir, std::string& why) {
+    auto* atlas = new render::AtlasIndex;  // drawn from for the page's whole life
+    if (!atlas->load(dir, why, false)) {
+        delete atlas;
+        return nullptr;
+    }
+    setArtKnown(assetsDir, [atlas](const std::string& key) { return atlas->find(key) != nullptr; });
+    return atlas;
+}
 
 bool runPage(Engine& engine, const PageOptions& opt, std::function<void()> beforeFrame) {
     gPage = new Page(engine, opt);  // lives as long as the page

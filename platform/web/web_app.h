@@ -27,6 +27,12 @@ struct PageOptions {
     const render::AtlasIndex* atlas = nullptr;
 };
 
+// The page's cooked atlas index (in `dir`), read once and kept for the
+// page's life. The page carries the cooked atlas, not the art's sources: its
+// keys answer the art check of scenes in `assetsDir` from now on. Null, with
+// why, when it cannot be read.
+const render::AtlasIndex* pageAtlas(const std::string& dir, const std::string& assetsDir, std::string& why);
+
 // Runs the game in the page's canvas. Returns at once: the browser calls each
 // frame from then on, so the engine (and what `beforeFrame` uses) must outlive
 // main. `beforeFrame` runs before every engine frame (the autoplay player).
