@@ -225,11 +225,18 @@ void GlPainter::artQuad(int page, const Affine& m, float x0, float y0, float x1,
 }
 
 bool GlPainter::label(const std::string& s, int px, float k, const Affine& m, Color c) {
+    // A label wholly off screen (a dialog parked beside it) is not set in
+    // type until it comes into view: its text is at most an em a byte wide
+    // (and a margin), and as many lines tall.
+    const render::Viewport& v = *view_;
+    float most = (float(s.size()) + 1) * float(px) * k / 2;
+    Vec2 bound[4] = {v.toScreen(m.apply({-most, -most})), v.toScreen(m.apply({most, -most})), v.toScreen(m.apply({most, most})),
+                     v.toScreen(m.apply({-most, most}))};
+    if (!v.sees(bound)) return true;
     bool tooLarge = false;
     const TextTex* t = textTexture(s, px, false, &tooLarge);
     if (!t) return !tooLarge;
     float hw = float(t->w) * k / 2, hh = float(t->h) * k / 2;
-    const render::Viewport& v = *view_;
     Vec2 p[4] = {v.toScreen(m.apply({-hw, -hh})), v.toScreen(m.apply({hw, -hh})), v.toScreen(m.apply({hw, hh})),
                  v.toScreen(m.apply({-hw, hh}))};
     Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};

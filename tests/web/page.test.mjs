@@ -57,9 +57,10 @@ function harness(script, extra = []) {
 }
 
 // Mean difference per channel (0..255) and the share of pixels off by more
-// than 48 in any channel, measured in the page between two PNG images.
-async function compare(page, pngA, pngB) {
-  return page.evaluate(async (a, b) => {
+// than 48 in any channel, measured in the page between two PNG images (in
+// `area`, fractions of the width and height: [x0, y0, x1, y1]).
+async function compare(page, pngA, pngB, area = [0, 0, 1, 1]) {
+  return page.evaluate(async (a, b, area) => {
     const load = async (b64) => createImageBitmap(await (await fetch("data:image/png;base64," + b64)).blob());
     const [ia, ib] = [await load(a), await load(b)];
     if (ia.width !== ib.width || ia.height !== ib.height) return {size: [ia.width, ia.height, ib.width, ib.height]};
@@ -69,19 +70,21 @@ async function compare(page, pngA, pngB) {
       return c.getImageData(0, 0, img.width, img.height).data;
     };
     const [pa, pb] = [px(ia), px(ib)];
+    const [x0, y0, x1, y1] = [area[0] * ia.width, area[1] * ia.height, area[2] * ia.width, area[3] * ia.height].map(Math.round);
     let sum = 0, off = 0;
-    for (let i = 0; i < pa.length; i += 4) {
-      let worst = 0;
-      for (let k = 0; k < 3; ++k) {
-        const d = Math.abs(pa[i + k] - pb[i + k]);
-        sum += d;
-        worst = Math.max(worst, d);
+    for (let y = y0; y < y1; ++y)
+      for (let i = (y * ia.width + x0) * 4; i < (y * ia.width + x1) * 4; i += 4) {
+        let worst = 0;
+        for (let k = 0; k < 3; ++k) {
+          const d = Math.abs(pa[i + k] - pb[i + k]);
+          sum += d;
+          worst = Math.max(worst, d);
+        }
+        if (worst > 48) ++off;
       }
-      if (worst > 48) ++off;
-    }
-    const n = pa.length / 4;
+    const n = (x1 - x0) * (y1 - y0);
     return {mean: sum / (3 * n), off: off / n};
-  }, pngA.toString("base64"), pngB.toString("base64"));
+  }, pngA.toString("base64"), pngB.toString("base64"), area);
 }
 
 test("the menu loads cleanly, looks like the desktop's and dumps what the harness dumps", () => withBrowser(async (browser) => {
@@ -141,6 +144,27 @@ async function touch(cdp, type, points) {
   await cdp.send("Input.dispatchTouchEvent", {type, touchPoints: points.map((p) => ({x: p.x, y: p.y, id: p.id}))});
 }
 const toPage = (page, x, y) => page.evaluate((x, y) => tinyhands.toPage(x, y), x, y);
+
+// The exit dialog waits off screen, where the page sets none of its text in
+// type; opened, it looks as the desktop's does at the same moment.
+test("the exit dialog, parked off screen, looks like the desktop's once open", () => withBrowser(async (browser) => {
+  const {page, problems} = await open(browser, "?clock=manual&ads=off&offline=off&seed=1&no-remember");
+  await page.evaluate(() => tinyhands.advance(12));
+  await page.keyboard.press("Escape");
+  await page.evaluate(() => tinyhands.advance(2));
+  await sleep(300);  // a few drawn frames of that state
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "th-shot-"));
+  try {
+    harness("wait 12\nback\nwait 2.5\n", ["--no-remember", "--screenshot", dir, "--at", "14"]);
+    // Its title and question, where a missing line shows.
+    const diff = await compare(page, await page.screenshot({type: "png"}), fs.readFileSync(path.join(dir, "frame-014.000.png")),
+                               [0.3, 0.28, 0.7, 0.5]);
+    assert.ok(diff.mean < 3 && diff.off < 0.03, `the open dialog differs from the desktop's: ${JSON.stringify(diff)}`);
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+  assert.deepEqual(problems, []);
+}));
 
 test("a finger taps Play, sound starts on that touch, and a piece is dragged home while a second finger is ignored", () => withBrowser(async (browser) => {
   const {page, problems} = await open(browser, "?ads=off&offline=off&fullscreen=off");
