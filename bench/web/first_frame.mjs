@@ -5,12 +5,11 @@
 // performance.mark("first-frame"). For measuring one change against without it.
 //   node bench/web/first_frame.mjs ROUNDS SITE [SITE...]   (e.g. build/site and a copy without the change)
 import {launch} from "../../tests/web/browser.mjs";
-import {serve} from "../../tests/web/site.mjs";
+import {median, sideBySide} from "./sides.mjs";
 
 const [roundsArg, ...dirs] = process.argv.slice(2);
 const rounds = Number(roundsArg || 6);
 const cpu = Number(process.env.FIRST_FRAME_CPU || 4);
-const ports = (process.env.TH_WEB_PORTS || "8141-8149").split("-").map(Number);
 
 async function once(origin) {
   const browser = await launch();
@@ -26,23 +25,8 @@ async function once(origin) {
   }
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b), m = Math.floor(s.length / 2);
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
-const served = [];
-try {
-  for (let i = 0; i < dirs.length; ++i) served.push(await serve(dirs[i], ports[0] + i));
-  const runs = dirs.map(() => []);
-  for (let r = 0; r < rounds; ++r) {
-    const order = dirs.map((_, i) => i);
-    if (r % 2) order.reverse();
-    for (const i of order) runs[i].push(await once(served[i].origin));
-  }
-  console.log(`| site (${rounds} rounds, ${cpu}x CPU) | first frame, median | range |`);
-  console.log("|---|---|---|");
-  for (let i = 0; i < dirs.length; ++i)
-    console.log(`| ${dirs[i]} | ${median(runs[i]).toFixed(0)} ms | ${Math.min(...runs[i]).toFixed(0)}-${Math.max(...runs[i]).toFixed(0)} ms |`);
-} finally {
-  for (const s of served) s.server.kill();
-}
+const runs = await sideBySide(dirs, rounds, once);
+console.log(`| site (${rounds} rounds, ${cpu}x CPU) | first frame, median | range |`);
+console.log("|---|---|---|");
+for (let i = 0; i < dirs.length; ++i)
+  console.log(`| ${dirs[i]} | ${median(runs[i]).toFixed(0)} ms | ${Math.min(...runs[i]).toFixed(0)}-${Math.max(...runs[i]).toFixed(0)} ms |`);

@@ -1,18 +1,17 @@
 // The longest frame around a child's first touch of the game page: sound
 // starts then, so that is where a page that makes its sound in one go
 // stalls. Each build directory is served and loaded in a fresh headless
-// Chromium in alternating rounds; the first touch lands 2.5 s after the
+// Chromium in alternating rounds (the order turned round every other round); the first touch lands 2.5 s after the
 // first frame (or FIRST_TOUCH_MS); medians of the longest animation-frame
 // gap from the first frame to the touch and in the 4 s after it, of the
 // touch's own time, and of the first frame (from navigation start).
 //   node bench/web/first_touch.mjs ROUNDS DIR [DIR...]   (e.g. build/web and an older build)
 import {launch} from "../../tests/web/browser.mjs";
-import {serve} from "../../tests/web/site.mjs";
+import {median, sideBySide} from "./sides.mjs";
 
 const [roundsArg, ...dirs] = process.argv.slice(2);
 const rounds = Number(roundsArg || 5);
 const touchAt = Number(process.env.FIRST_TOUCH_MS || 2500);
-const ports = (process.env.TH_WEB_PORTS || "8141-8149").split("-").map(Number);
 
 async function once(origin) {
   const browser = await launch();
@@ -51,19 +50,10 @@ async function once(origin) {
   }
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const served = [];
-try {
-  for (let i = 0; i < dirs.length; ++i) served.push(await serve(dirs[i], ports[0] + i));
-  const runs = dirs.map(() => []);
-  for (let r = 0; r < rounds; ++r)
-    for (let i = 0; i < dirs.length; ++i) runs[i].push(await once(served[i].origin));
-  console.log("| page | first frame | longest frame, first frame to the first touch | longest frame, 4 s after it | the touch's own time |");
-  console.log("|---|---|---|---|---|");
-  for (let i = 0; i < dirs.length; ++i) {
-    const m = (k) => median(runs[i].map((x) => x[k])).toFixed(1) + " ms";
-    console.log(`| ${dirs[i]} | ${m("first")} | ${m("before")} | ${m("after")} | ${m("touchMs")} |`);
-  }
-} finally {
-  for (const s of served) s.server.kill();
+const runs = await sideBySide(dirs, rounds, once);
+console.log("| page | first frame | longest frame, first frame to the first touch | longest frame, 4 s after it | the touch's own time |");
+console.log("|---|---|---|---|---|");
+for (let i = 0; i < dirs.length; ++i) {
+  const m = (k) => median(runs[i].map((x) => x[k])).toFixed(1) + " ms";
+  console.log(`| ${dirs[i]} | ${m("first")} | ${m("before")} | ${m("after")} | ${m("touchMs")} |`);
 }

@@ -8,6 +8,7 @@ import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 import {launch} from "../../tests/web/browser.mjs";
+import {median} from "./sides.mjs";
 
 const [origin, webDir, roundsArg, jsonOut] = process.argv.slice(2);
 const rounds = Number(roundsArg || 3);
@@ -102,10 +103,6 @@ async function visit(name, cond) {
   }
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b), m = Math.floor(s.length / 2);
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
 const results = Object.fromEntries(Object.keys(pages).map((k) => [k, []]));
 // Every round opens each page once; the order turns round every other round
 // so that a machine growing busier or quieter weighs on all pages alike.

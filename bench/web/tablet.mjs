@@ -4,6 +4,7 @@
 // time between animation frames and the GPU process's CPU time a frame.
 //   node tablet.mjs ORIGIN [ROUNDS]      (default 3)
 import {launch} from "../../tests/web/browser.mjs";
+import {median} from "./sides.mjs";
 
 const [origin, roundsArg] = process.argv.slice(2);
 const rounds = Number(roundsArg || 3);
@@ -40,7 +41,6 @@ async function once(ratio) {
   }
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const results = {1: [], 2: []};
 for (let r = 0; r < rounds; ++r)
   for (const ratio of r % 2 ? [2, 1] : [1, 2]) results[ratio].push(await once(ratio));
