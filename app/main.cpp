@@ -22,7 +22,6 @@
 #include "platform/harness/harness.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
-#include "platform/render/atlas_index.h"
 #include "platform/scene_loader.h"
 #include "platform/text/strings.h"
 #ifdef TH_HAVE_SDL
